@@ -1,0 +1,12 @@
+// The console: the two operations that differ between a Windows console and a POSIX terminal.
+#ifndef DES_PROGRAMS_CONSOLE_H
+#define DES_PROGRAMS_CONSOLE_H
+
+// Clear the console window; nothing when standard output is not a terminal.
+void clearscreen();
+
+// Wait for one key press, read without echo and discarded; keys typed before the
+// wait do not count. Returns at once when there is no console to read from.
+void waitforkey();
+
+#endif

@@ -1,0 +1,20 @@
+// decipher: decrypt a block typed as 16 hexadecimal digits under a key typed the same way.
+#include "dialogue.h"
+
+int main()
+{
+    static const dialogue decipher = {
+        "decipher",
+        "*** PROGRAM DECIPHER ***",
+        {"Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:", "Text hex:  ", nullptr,
+         "Text bin:   "},
+        {"Type Key <16 hexadecimal characters [0..f] + ENTER>:", "Key hex:  ", nullptr,
+         "Key bin:    "},
+        "DeCiphering is running...",
+        "DeCipher hex: ",
+        "DeCipher bin: ",
+        d_des,
+        0,
+    };
+    return rundialogue(&decipher);
+}

@@ -1,0 +1,31 @@
+// The one console dialogue that all four programs run, with each program's texts.
+#ifndef DES_PROGRAMS_DIALOGUE_H
+#define DES_PROGRAMS_DIALOGUE_H
+
+#include "../engine/des.h"
+
+// The texts of one entry (block or key), trailing blanks included.
+struct entrytexts {
+    const char *prompt;  // prompt line
+    const char *label;   // field label line
+    const char *echo;    // format of the hexadecimal echo of an ASCII entry; nullptr: typed in hexadecimal
+    const char *bits;    // bits label
+};
+
+// What makes one program: its texts, its direction and whether it shows the result as characters.
+struct dialogue {
+    const char *name;    // for messages on standard error
+    const char *banner;
+    entrytexts block;
+    entrytexts key;
+    const char *running;      // printed while the transform runs
+    const char *resultlabel;  // printed by BINTOHEX
+    const char *resultbits;
+    decltype(des) *transform;  // des or d_des
+    int showchars;             // print the "Decipher ASCII: " line
+};
+
+// Run the dialogue once, from clearing the screen to the closing key press; returns the exit status.
+int rundialogue(const dialogue *d);
+
+#endif

@@ -1,0 +1,21 @@
+// txtdec: decrypt a block typed as 16 hexadecimal digits under a key of 8 typed
+// characters, and show the result as characters too.
+#include "dialogue.h"
+
+int main()
+{
+    static const dialogue txtdec = {
+        "txtdec",
+        "*** PROGRAM TXTDEC ***",
+        {"Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:", "Text hex:  ", nullptr,
+         "Text bin:   "},
+        {"Type Key <8 ASCII characters + ENTER>:", "Key ascii: ", "Key hex:    %s\n",
+         "Key bin:    "},
+        "DeCiphering is running...",
+        "DeCipher hex: ",
+        "DeCipher bin: ",
+        d_des,
+        1,
+    };
+    return rundialogue(&txtdec);
+}

@@ -1,0 +1,20 @@
+// txtenc: encrypt 8 typed characters under a key of 8 typed characters.
+#include "dialogue.h"
+
+int main()
+{
+    static const dialogue txtenc = {
+        "txtenc",
+        "*** PROGRAM TXTENC ***",
+        {"Type plaintext <8 ASCII characters + ENTER>:", "Text ascii: ", "Text hex:   %s \n",
+         "Text bin:   "},
+        {"Type Key <8 ASCII characters + ENTER>:", "Key ascii: ", "Key hex:   %s \n",
+         "Key bin:   "},
+        "Ciphering is running...",
+        "Cipher hex: ",
+        "Cipher bin: ",
+        des,
+        0,
+    };
+    return rundialogue(&txtenc);
+}
