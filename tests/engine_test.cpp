@@ -1,0 +1,214 @@
+// The engine against independent references: the worked example, the NIST SP 800-20
+// known-answer tables and OpenSSL's DES on random blocks and keys.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <openssl/des.h>
+#include <unistd.h>
+
+#include "../engine/des.h"
+#include "process.h"
+
+namespace {
+
+// One set of tables, register and load flags, as a program's main routine holds them.
+struct engine {
+    gl64array ip, ipm;
+    gl56array ipc1, glicd;
+    gl48array ipc2, iet;
+    gl32array ipp;
+    gl16_4_8array is;
+    gl4_16array ibin;
+    int desflg = 1, ksflg = 1, cyflg = 1;
+
+    uint64_t run(uint64_t block, uint64_t key, bool decrypt);
+};
+
+void tobits(uint64_t v, int *bits)
+{
+    for (int j = 0; j < 64; j++)
+        bits[j] = static_cast<int>((v >> (63 - j)) & 1);
+}
+
+uint64_t frombits(const int *bits)
+{
+    uint64_t v = 0;
+    for (int j = 0; j < 64; j++) {
+        EXPECT_TRUE(bits[j] == 0 || bits[j] == 1) << "bit " << j;
+        v = v << 1 | static_cast<uint64_t>(bits[j]);
+    }
+    return v;
+}
+
+uint64_t engine::run(uint64_t block, uint64_t key, bool decrypt)
+{
+    gl64array inpt, k, jotput;
+    tobits(block, inpt);
+    tobits(key, k);
+    (decrypt ? d_des : des)(inpt, k, jotput, &desflg, ip, ipm, &ksflg, ipc1, ipc2, glicd, &cyflg,
+                            iet, ipp, is, ibin);
+    return frombits(jotput);
+}
+
+uint64_t openssl(uint64_t block, uint64_t key, bool decrypt)
+{
+    DES_cblock k, in, out;
+    for (int i = 0; i < 8; i++) {
+        k[i] = static_cast<unsigned char>(key >> (56 - 8 * i));
+        in[i] = static_cast<unsigned char>(block >> (56 - 8 * i));
+    }
+    DES_key_schedule schedule;
+    DES_set_key_unchecked(&k, &schedule);
+    DES_ecb_encrypt(&in, &out, &schedule, decrypt ? DES_DECRYPT : DES_ENCRYPT);
+    uint64_t v = 0;
+    for (int i = 0; i < 8; i++)
+        v = v << 8 | out[i];
+    return v;
+}
+
+uint64_t hex(const std::string &s) { return std::stoull(s, nullptr, 16); }
+
+TEST(Engine, WorkedExample)
+{
+    engine e;
+    EXPECT_EQ(e.run(0x0123456789ABCDEF, 0x133457799BBCDFF1, false), 0x85E813540F0AB405u);
+    EXPECT_EQ(e.run(0x85E813540F0AB405, 0x133457799BBCDFF1, true), 0x0123456789ABCDEFu);
+}
+
+TEST(Engine, KnownAnswerTables)
+{
+    std::ifstream kat(DES_KAT_FILE);
+    ASSERT_TRUE(kat) << DES_KAT_FILE;
+    engine e;
+    int cases = 0;
+    for (std::string line; std::getline(kat, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string key, plain, cipher;
+        fields >> key >> plain >> cipher;
+        EXPECT_EQ(e.run(hex(plain), hex(key), false), hex(cipher)) << line;
+        EXPECT_EQ(e.run(hex(cipher), hex(key), true), hex(plain)) << line;
+        cases++;
+    }
+    EXPECT_GT(cases, 150);
+}
+
+TEST(Engine, AgreesWithOpenSSLOnRandomBlocksAndKeys)
+{
+    std::mt19937_64 random(20261212);
+    engine e;
+    for (int i = 0; i < 5000; i++) {
+        uint64_t block = random(), key = random();
+        uint64_t c = e.run(block, key, false);
+        ASSERT_EQ(c, openssl(block, key, false)) << std::hex << block << " " << key;
+        ASSERT_EQ(e.run(block, key, true), openssl(block, key, true)) << std::hex << block << " " << key;
+        ASSERT_EQ(e.run(c, key, true), block);
+    }
+}
+
+TEST(Engine, ParityBitsAreIgnored)
+{
+    std::mt19937_64 random(46);
+    engine e;
+    const uint64_t parity = 0x0101010101010101;
+    for (int i = 0; i < 200; i++) {
+        uint64_t block = random(), key = random();
+        uint64_t flipped = key ^ (random() & parity);
+        EXPECT_EQ(e.run(block, key, false), e.run(block, flipped, false));
+    }
+}
+
+TEST(Engine, FlagsAreClearedAndTablesInPlaceAreUsedWithoutReadingFilesAgain)
+{
+    engine e;
+    uint64_t loaded = e.run(0x0123456789ABCDEF, 0x133457799BBCDFF1, false);
+    EXPECT_EQ(e.desflg, 0);
+    EXPECT_EQ(e.ksflg, 0);
+    EXPECT_EQ(e.cyflg, 0);
+    // With the flags cleared no file is opened: from a folder without tables the
+    // transform still gives the same result.
+    tempdir empty;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(empty.path.c_str()), 0);
+    uint64_t inplace = e.run(0x0123456789ABCDEF, 0x133457799BBCDFF1, false);
+    ASSERT_EQ(chdir(here), 0);
+    EXPECT_EQ(loaded, inplace);
+}
+
+TEST(Engine, RoundZeroRefillsTheKeyRegister)
+{
+    engine e;
+    e.run(0, 0, false);  // load the tables
+    gl64array key;
+    tobits(0x133457799BBCDFF1, key);
+    gl48array fresh, leftovers;
+    std::memset(e.glicd, 0, sizeof e.glicd);
+    ks(key, 0, fresh, &e.ksflg, e.ipc1, e.ipc2, e.glicd);
+    for (int &b : e.glicd)
+        b = 1;
+    ks(key, 0, leftovers, &e.ksflg, e.ipc1, e.ipc2, e.glicd);
+    EXPECT_EQ(0, std::memcmp(fresh, leftovers, sizeof fresh));
+    // K1 of the worked example: 000110 110000 001011 101111 111111 000111 000001 110010.
+    const char *k1 = "000110110000001011101111111111000111000001110010";
+    for (int j = 0; j < 48; j++)
+        EXPECT_EQ(fresh[j], k1[j] - '0') << "bit " << j;
+    // And through the whole transform, whatever the register held before.
+    for (int &b : e.glicd)
+        b = 1;
+    EXPECT_EQ(e.run(0x0123456789ABCDEF, 0x133457799BBCDFF1, false), 0x85E813540F0AB405u);
+}
+
+TEST(Engine, CipherFunctionOfZerosIsPOfTheFirstSBoxEntries)
+{
+    engine e;
+    gl32array zero = {}, out;
+    gl48array k = {};
+    cyfun(zero, k, out, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+    // Row 0, column 0 of S1..S8: 14 15 10 7 2 12 4 13 = EFA72C4D; P of that is D8D8DBBC.
+    uint64_t v = 0;
+    for (int j = 0; j < 32; j++)
+        v = v << 1 | static_cast<uint64_t>(out[j]);
+    EXPECT_EQ(v, 0xD8D8DBBCu);
+}
+
+// The tables read the same whatever white space separates the integers, and
+// anything after the last expected integer is ignored.
+TEST(TableFiles, LayoutsReadTheSameAndExtraIntegersAreIgnored)
+{
+    const char *names[] = {"ksinpu.dat", "cyfuni.dat", "desinp.dat"};
+    struct layout {
+        const char *name;
+        int perline;
+        const char *trailer;
+    } layouts[] = {{"one per line", 1, ""},
+                   {"sixteen per line", 16, ""},
+                   {"all on one line", 100000, ""},
+                   {"tabs, then extra integers", 7, "\n99 -5 1000 text\n"}};
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    for (const layout &l : layouts) {
+        tempdir dir;
+        for (const char *name : names) {
+            std::string content;
+            std::vector<std::string> tokens = tabletokens(name);
+            for (size_t i = 0; i < tokens.size(); i++)
+                content += tokens[i] + ((i + 1) % l.perline ? (l.perline == 7 ? "\t" : " ") : "\n");
+            writefile(dir.path + "/" + name, content + l.trailer);
+        }
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        engine e;
+        uint64_t c = e.run(0x0123456789ABCDEF, 0x133457799BBCDFF1, false);
+        ASSERT_EQ(chdir(here), 0);
+        EXPECT_EQ(c, 0x85E813540F0AB405u) << l.name;
+    }
+}
+
+}  // namespace

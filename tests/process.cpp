@@ -1,0 +1,127 @@
+#include "process.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string bindir() { return DES_BIN_DIR; }
+std::string tabledir() { return DES_TABLE_DIR; }
+
+runresult runprogram(const std::string &program, const std::string &input, const std::string &dir)
+{
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err))
+        throw std::runtime_error("pipe");
+    std::string path = bindir() + "/" + program;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();  // no controlling terminal: the programs never wait for a key
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    runresult r;
+    size_t written = 0;
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    if (input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
+    // Feed standard input and drain both outputs at once, so no pipe fills up.
+    while (out[0] >= 0 || err[0] >= 0) {
+        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+        poll(fds, 3, 10000);
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(fds[i].fd);
+                (i == 0 ? out[0] : err[0]) = -1;
+            } else {
+                (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+            }
+        }
+        if (in[1] >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t n = write(in[1], input.data() + written, input.size() - written);
+            if (n > 0)
+                written += static_cast<size_t>(n);
+            if (n < 0 || written == input.size()) {
+                close(in[1]);
+                in[1] = -1;
+            }
+        }
+    }
+    if (in[1] >= 0)
+        close(in[1]);
+    int status;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+tempdir::tempdir()
+{
+    char pattern[] = "/tmp/destest.XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        throw std::runtime_error("mkdtemp");
+    path = pattern;
+}
+
+tempdir::~tempdir() { (void)std::system(("rm -rf '" + path + "'").c_str()); }
+
+std::string readfile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void writefile(const std::string &path, const std::string &content)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << content;
+}
+
+std::vector<std::string> tabletokens(const std::string &name)
+{
+    std::istringstream s(readfile(tabledir() + "/" + name));
+    std::vector<std::string> tokens;
+    for (std::string t; s >> t;)
+        tokens.push_back(t);
+    return tokens;
+}
+
+void copytables(const std::string &dir, const std::vector<std::string> &names)
+{
+    for (const std::string &name : names)
+        writefile(dir + "/" + name, readfile(tabledir() + "/" + name));
+}
+
+std::string bits(const std::string &hex)
+{
+    std::string b;
+    for (char c : hex) {
+        int v = std::stoi(std::string(1, c), nullptr, 16);
+        for (int k = 3; k >= 0; k--)
+            b += static_cast<char>('0' + ((v >> k) & 1));
+    }
+    return b;
+}

@@ -1,0 +1,45 @@
+// Running the built programs as a user meets them: as processes in a folder of table files.
+#ifndef DES_TESTS_PROCESS_H
+#define DES_TESTS_PROCESS_H
+
+#include <string>
+#include <vector>
+
+struct runresult {
+    std::string out;  // standard output, byte for byte
+    std::string err;  // standard error
+    int status;       // exit status, or 128 + the signal that ended the process
+};
+
+// Where the built programs and their table files are.
+std::string bindir();
+// Where the shipped table files are in the source tree.
+std::string tabledir();
+
+// Run a program (a name in bindir) in `dir`, in a new session without a controlling
+// terminal, with `input` on a pipe as standard input.
+runresult runprogram(const std::string &program, const std::string &input,
+                     const std::string &dir = bindir());
+
+// A fresh empty folder, removed with everything in it when the object goes.
+struct tempdir {
+    std::string path;
+    tempdir();
+    ~tempdir();
+    tempdir(const tempdir &) = delete;
+    tempdir &operator=(const tempdir &) = delete;
+};
+
+// Read a whole file; write one.
+std::string readfile(const std::string &path);
+void writefile(const std::string &path, const std::string &content);
+
+// The whitespace-separated tokens of a shipped table file.
+std::vector<std::string> tabletokens(const std::string &name);
+// Copy the shipped table files named into dir.
+void copytables(const std::string &dir, const std::vector<std::string> &names);
+
+// The 64 binary digits of 16 hexadecimal digits, as the bits lines show them.
+std::string bits(const std::string &hex);
+
+#endif

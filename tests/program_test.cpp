@@ -1,0 +1,223 @@
+// The four programs as processes, standard input from a pipe, no controlling terminal.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "process.h"
+
+namespace {
+
+// What follows `label` on the line where it first stands ("" when it does not).
+std::string after(const std::string &out, const std::string &label)
+{
+    size_t at = out.find(label);
+    if (at == std::string::npos)
+        return "";
+    at += label.size();
+    return out.substr(at, out.find('\n', at) - at);
+}
+
+// The result line as BINTOHEX prints it: each digit followed by three blanks.
+std::string spaced(const std::string &hex)
+{
+    std::string s;
+    for (char c : hex)
+        s += std::string(1, c) + "   ";
+    return s;
+}
+
+// The digits of a result line, without the blanks.
+std::string digits(const std::string &resultline)
+{
+    std::string s;
+    for (char c : resultline)
+        if (c != ' ')
+            s += c;
+    return s;
+}
+
+const std::string zeros16 = "0000000000000000";
+
+TEST(Cipher, NormalRunTranscript)
+{
+    runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "\n*** PROGRAM CIPHER ***\n\n"
+              "Type plaintext <16 hexadecimal characters [0..f] + ENTER>:\n"
+              "Text hex: \n" + zeros16 + "\r"
+              "Text bin:   " + bits("0123456789abcdef") + "\n\n"
+              "Type Key <16 hexadecimal characters [0..f] + ENTER>:\n"
+              "Key hex: \n" + zeros16 + "\r"
+              "Key bin:    " + bits("133457799bbcdff1") + "\n\n"
+              "Ciphering is running...Done.\n\n"
+              "Cipher hex: " + spaced("85e813540f0ab405") + "\n"
+              "Cipher bin: " + bits("85e813540f0ab405") + "\n\n"
+              "Press ENTER\n");
+}
+
+TEST(Decipher, NormalRunTranscript)
+{
+    runresult r = runprogram("decipher", "85e813540f0ab405\n133457799bbcdff1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "\n*** PROGRAM DECIPHER ***\n\n"
+              "Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:\n"
+              "Text hex:  \n" + zeros16 + "\r"
+              "Text bin:   " + bits("85e813540f0ab405") + "\n\n"
+              "Type Key <16 hexadecimal characters [0..f] + ENTER>:\n"
+              "Key hex:  \n" + zeros16 + "\r"
+              "Key bin:    " + bits("133457799bbcdff1") + "\n\n"
+              "DeCiphering is running...Done.\n\n"
+              "DeCipher hex: " + spaced("0123456789abcdef") + "\n"
+              "DeCipher bin: " + bits("0123456789abcdef") + "\n\n"
+              "Press ENTER\n");
+}
+
+// How the hexadecimal entry is read: what the bits line shows and which notes stand before it.
+TEST(HexEntry, WhatIsTypedAndWhatIsUsed)
+{
+    struct entrycase {
+        const char *what;
+        std::string input;
+        std::string block;  // the hexadecimal digits the block bits line must show
+        std::string key;
+        std::string notes;  // the lines between the block entry and its bits line
+    } cases[] = {
+        {"two words on the block line", "0123456789abcdef 133457799bbcdff1\n",
+         "0123456789abcdef", "133457799bbcdff1", ""},
+        {"input at its end from the start", "", zeros16, zeros16, ""},
+        {"a short entry is extended with zero digits", "abc\n1\n", "abc0000000000000",
+         "1000000000000000", ""},
+        {"upper-case digits as the standard prints them", "0123456789ABCDEF\n133457799BBCDFF1\n",
+         "0123456789abcdef", "133457799bbcdff1", ""},
+        {"an overlong entry keeps 16 and drops the rest of the word",
+         "0123456789abcdef0123\n133457799bbcdff1\n", "0123456789abcdef", "133457799bbcdff1",
+         "Note: only the first 16 characters are used.\n"},
+        {"one character that is no digit", "01234g6789abcdef\n1\n", "0123406789abcdef",
+         "1000000000000000",
+         "Note: the character at position 6 is not a hexadecimal digit and counts as 0.\n"},
+        {"several, and a typed zero byte", std::string("x1.3\0" "5", 6) + "\n1\n",
+         "0103050000000000", "1000000000000000",
+         "Note: the characters at positions 1, 3 and 5 are not hexadecimal digits and count as "
+         "0.\n"},
+        {"overlong with characters that are no digits", "zz23456789abcdefzzz\n1\n",
+         "0023456789abcdef", "1000000000000000",
+         "Note: only the first 16 characters are used.\n"
+         "Note: the characters at positions 1 and 2 are not hexadecimal digits and count as "
+         "0.\n"},
+    };
+    for (const entrycase &c : cases) {
+        runresult r = runprogram("cipher", c.input);
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_NE(r.out.find(zeros16 + "\r" + c.notes + "Text bin:   " + bits(c.block) + "\n"),
+                  std::string::npos)
+            << c.what << "\n" << r.out;
+        EXPECT_EQ(after(r.out, "Key bin:    "), bits(c.key)) << c.what;
+        // The key prompt and its pre-filled field are printed even when the key was typed ahead.
+        EXPECT_NE(r.out.find("Key hex: \n" + zeros16 + "\r"), std::string::npos) << c.what;
+    }
+}
+
+TEST(HexPrograms, DecipherGivesBackWhatCipherEncrypted)
+{
+    const std::string key = "0e329232ea6d0d73";
+    for (std::string block : {"8787878787878787", "0000000000000000", "ffffffffffffffff"}) {
+        runresult c = runprogram("cipher", block + "\n" + key + "\n");
+        std::string printed = digits(after(c.out, "Cipher hex: "));
+        ASSERT_EQ(printed.size(), 16u);
+        runresult d = runprogram("decipher", printed + "\n" + key + "\n");
+        EXPECT_EQ(digits(after(d.out, "DeCipher hex: ")), block);
+        EXPECT_EQ(d.status, 0);
+    }
+}
+
+// A missing table file: the message where that file is first needed, exit status 1.
+TEST(TableFiles, MissingFileEndsTheProgramAtItsPoint)
+{
+    const std::vector<std::string> all = {"ksinpu.dat", "cyfuni.dat", "desinp.dat", "hex.dat"};
+    const std::string dialogue = "Type Key <16 hexadecimal characters [0..f] + ENTER>:\n";
+    struct missingcase {
+        std::string file;
+        std::string before;  // what stands right before the message
+    } cases[] = {{"hex.dat", ""},
+                 {"desinp.dat", "Ciphering is running..."},
+                 {"ksinpu.dat", "Ciphering is running..."},
+                 {"cyfuni.dat", "Ciphering is running..."}};
+    for (const missingcase &c : cases) {
+        tempdir dir;
+        std::vector<std::string> present;
+        for (const std::string &name : all)
+            if (name != c.file)
+                present.push_back(name);
+        copytables(dir.path, present);
+        runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
+        EXPECT_EQ(r.status, 1) << c.file;
+        std::string message = "File " + c.file + " can't be opened";
+        if (c.before.empty()) {
+            EXPECT_EQ(r.out, message);  // before the banner, on the cleared screen
+        } else {
+            ASSERT_GE(r.out.size(), message.size());
+            EXPECT_EQ(r.out.substr(r.out.size() - message.size() - c.before.size()),
+                      c.before + message);
+            EXPECT_NE(r.out.find(dialogue), std::string::npos);
+        }
+    }
+}
+
+// A damaged table file: the message naming the file and the entry, exit status 1.
+TEST(TableFiles, DamagedFileEndsTheProgramWithAMessage)
+{
+    struct damagecase {
+        std::string file;
+        int entry;            // 1-based integer to replace; 0: cut the file after `keep`
+        std::string token;    // the replacement
+        size_t keep;
+        std::string message;  // after "File NAME is damaged: "
+    } cases[] = {
+        {"hex.dat", 0, "", 63, "integer 64 (entry 64 of the bit patterns) is missing"},
+        {"hex.dat", 6, "2", 0, "integer 6 (entry 6 of the bit patterns) is 2, not within 0 and 1"},
+        {"desinp.dat", 1, "65", 0, "integer 1 (entry 1 of IP) is 65, not within 1 and 64"},
+        {"desinp.dat", 70, "x7", 0, "integer 70 (entry 6 of inverse IP) is not a decimal integer"},
+        {"desinp.dat", 0, "", 0, "integer 1 (entry 1 of IP) is missing"},
+        {"ksinpu.dat", 3, "0", 0, "integer 3 (entry 3 of PC-1) is 0, not within 1 and 64"},
+        {"ksinpu.dat", 60, "57", 0, "integer 60 (entry 4 of PC-2) is 57, not within 1 and 56"},
+        {"ksinpu.dat", 10, "12abc", 0, "integer 10 (entry 10 of PC-1) is not a decimal integer"},
+        {"cyfuni.dat", 48, "33", 0, "integer 48 (entry 48 of E) is 33, not within 1 and 32"},
+        {"cyfuni.dat", 49, "-16", 0, "integer 49 (entry 1 of P) is -16, not within 1 and 32"},
+        {"cyfuni.dat", 81, "16", 0, "integer 81 (entry 1 of S1) is 16, not within 0 and 15"},
+        {"cyfuni.dat", 592, "99999999999999999999", 0,
+         "integer 592 (entry 64 of S8) is out of range, not within 0 and 15"},
+        {"cyfuni.dat", 400, "1.5", 0, "integer 400 (entry 64 of S5) is not a decimal integer"},
+        {"cyfuni.dat", 656, "-", 0, "integer 656 (entry 64 of the bit patterns) is not a decimal "
+                                    "integer"},
+        {"cyfuni.dat", 0, "", 600, "integer 601 (entry 9 of the bit patterns) is missing"},
+    };
+    for (const damagecase &c : cases) {
+        tempdir dir;
+        copytables(dir.path, {"ksinpu.dat", "cyfuni.dat", "desinp.dat", "hex.dat"});
+        std::vector<std::string> tokens = tabletokens(c.file);
+        if (c.entry > 0)
+            tokens[static_cast<size_t>(c.entry - 1)] = c.token;
+        else
+            tokens.resize(c.keep);
+        std::string content;
+        for (const std::string &t : tokens)
+            content += t + "\n";
+        writefile(dir.path + "/" + c.file, content);
+        runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
+        std::string expected = "File " + c.file + " is damaged: " + c.message + "\n";
+        EXPECT_EQ(r.status, 1) << c.message;
+        ASSERT_GE(r.out.size(), expected.size()) << c.message;
+        EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << r.out;
+        // hex.dat is read before the banner; the others after the running text.
+        if (c.file == "hex.dat")
+            EXPECT_EQ(r.out, expected);
+        else
+            EXPECT_NE(r.out.find("Ciphering is running...File "), std::string::npos) << c.message;
+    }
+}
+
+}  // namespace
