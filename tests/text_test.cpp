@@ -1,0 +1,147 @@
+// txtenc and txtdec as processes: ASCII entry, its hexadecimal echo and the character line.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "process.h"
+
+namespace {
+
+std::string after(const std::string &out, const std::string &label)
+{
+    size_t at = out.find(label);
+    if (at == std::string::npos)
+        return "";
+    at += label.size();
+    return out.substr(at, out.find('\n', at) - at);
+}
+
+std::string spaced(const std::string &hex)
+{
+    std::string s;
+    for (char c : hex)
+        s += std::string(1, c) + "   ";
+    return s;
+}
+
+std::string digits(const std::string &resultline)
+{
+    std::string s;
+    for (char c : resultline)
+        if (c != ' ')
+            s += c;
+    return s;
+}
+
+// "abcdefgh" under the key "key12345" is 2040b4ee44344937 (OpenSSL: des-ecb, key 6b65793132333435).
+TEST(Txtenc, NormalRunTranscript)
+{
+    runresult r = runprogram("txtenc", "abcdefgh\nkey12345\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "\n*** PROGRAM TXTENC ***\n\n"
+              "Type plaintext <8 ASCII characters + ENTER>:\n"
+              "Text ascii: \n00000000\r\n"
+              "Text hex:   6162636465666768 \n"
+              "Text bin:   " + bits("6162636465666768") + "\n\n"
+              "Type Key <8 ASCII characters + ENTER>:\n"
+              "Key ascii: \n00000000\r\n"
+              "Key hex:   6b65793132333435 \n"
+              "Key bin:   " + bits("6b65793132333435") + "\n\n"
+              "Ciphering is running...Done.\n\n"
+              "Cipher hex: " + spaced("2040b4ee44344937") + "\n"
+              "Cipher bin: " + bits("2040b4ee44344937") + "\n\n"
+              "Press ENTER\n");
+}
+
+TEST(Txtdec, NormalRunTranscript)
+{
+    runresult r = runprogram("txtdec", "2040b4ee44344937\nkey12345\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "\n*** PROGRAM TXTDEC ***\n\n"
+              "Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:\n"
+              "Text hex:  \n0000000000000000\r"
+              "Text bin:   " + bits("2040b4ee44344937") + "\n\n"
+              "Type Key <8 ASCII characters + ENTER>:\n"
+              "Key ascii: \n00000000\r\n"
+              "Key hex:    6b65793132333435\n"
+              "Key bin:    " + bits("6b65793132333435") + "\n\n"
+              "DeCiphering is running...Done.\n\n"
+              "\nDecipher ASCII: a b c d e f g h \n"
+              "DeCipher hex: " + spaced("6162636465666768") + "\n"
+              "DeCipher bin: " + bits("6162636465666768") + "\n\n"
+              "Press ENTER\n");
+}
+
+// What an ASCII entry becomes: the hexadecimal echo of block and key.
+TEST(AsciiEntry, EchoShowsEveryByteOfTheField)
+{
+    struct echocase {
+        const char *what;
+        std::string input;
+        std::string block, key;  // the echoes
+        std::string notes;       // between the entry's line break and the block's echo
+    } cases[] = {
+        {"a short entry: the bytes, a zero byte, the '0' fill", "abc\nk\n", "6162630030303030",
+         "6b00303030303030", ""},
+        {"bytes from 0x80 up (a typed e-acute is c3 a9)", "\xc3\xa9\n\xff\x80\n",
+         "c3a9003030303030", "ff80003030303030", ""},
+        {"upper-case letters are ordinary characters", "ABCDEFGH\nKEY\n", "4142434445464748",
+         "4b45590030303030", ""},
+        {"input at its end from the start", "", "3030303030303030", "3030303030303030", ""},
+        {"an overlong entry keeps 8 and does not spill into the key", "abcdefghijk\nkey12345\n",
+         "6162636465666768", "6b65793132333435", "Note: only the first 8 characters are used.\n"},
+    };
+    for (const echocase &c : cases) {
+        runresult r = runprogram("txtenc", c.input);
+        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_NE(r.out.find("00000000\r\n" + c.notes + "Text hex:   " + c.block + " \n"),
+                  std::string::npos)
+            << c.what << "\n" << r.out;
+        EXPECT_EQ(after(r.out, "Text bin:   "), bits(c.block)) << c.what;
+        EXPECT_EQ(after(r.out, "Key hex:   "), c.key + " ") << c.what;
+        EXPECT_EQ(after(r.out, "Key bin:   "), bits(c.key)) << c.what;
+    }
+}
+
+// txtdec shows what txtenc encrypted; bytes that are not printable ASCII as '.',
+// so that no control byte reaches the terminal.
+TEST(TextPrograms, TxtdecShowsBackWhatTxtencEncrypted)
+{
+    struct roundtrip {
+        std::string text;       // typed into txtenc
+        std::string line;       // txtdec's character line after the label
+        std::string hex;        // txtdec's result digits
+    } cases[] = {
+        {"abcdefgh", "a b c d e f g h ", "6162636465666768"},
+        {"abc", "a b c . 0 0 0 0 ", "6162630030303030"},
+        {"\x1b[2J\x1b" "c", ". [ 2 J . c . 0 ", "1b5b324a1b630030"},
+        {"\x7f\x80\xff\x01~!", ". . . . ~ ! . 0 ", "7f80ff017e210030"},
+    };
+    for (const roundtrip &c : cases) {
+        std::string key = "Sesame!";
+        runresult e = runprogram("txtenc", c.text + "\n" + key + "\n");
+        std::string printed = digits(after(e.out, "Cipher hex: "));
+        ASSERT_EQ(printed.size(), 16u);
+        runresult d = runprogram("txtdec", printed + "\n" + key + "\n");
+        EXPECT_EQ(d.status, 0);
+        EXPECT_EQ(after(d.out, "Decipher ASCII: "), c.line);
+        EXPECT_EQ(digits(after(d.out, "DeCipher hex: ")), c.hex);
+        for (char b : d.out)
+            ASSERT_TRUE(b == '\n' || b == '\r' || (b >= 0x20 && b <= 0x7e))
+                << "byte " << static_cast<int>(static_cast<unsigned char>(b)) << " reached the output";
+    }
+}
+
+TEST(Txtdec, BlockEntryIsReadAsInTheHexadecimalPrograms)
+{
+    runresult r = runprogram("txtdec", "2040B4EE44344937ff\nkey12345\n");
+    EXPECT_NE(r.out.find("0000000000000000\rNote: only the first 16 characters are used.\n"
+                         "Text bin:   " + bits("2040b4ee44344937")),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(after(r.out, "Decipher ASCII: "), "a b c d e f g h ");
+}
+
+}  // namespace
