@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -13,7 +15,8 @@
 std::string bindir() { return DES_BIN_DIR; }
 std::string tabledir() { return DES_TABLE_DIR; }
 
-runresult runprogram(const std::string &program, const std::string &input, const std::string &dir)
+runresult runprogram(const std::string &program, const std::string &input, const std::string &dir,
+                     const std::string &stdoutto)
 {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err))
@@ -27,6 +30,14 @@ runresult runprogram(const std::string &program, const std::string &input, const
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             close(fd);
+        if (stdoutto == "-") {
+            close(1);
+        } else if (!stdoutto.empty()) {
+            int fd = open(stdoutto.c_str(), O_WRONLY);
+            if (fd < 0 || dup2(fd, 1) < 0)
+                _exit(125);
+            close(fd);
+        }
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
@@ -73,6 +84,8 @@ runresult runprogram(const std::string &program, const std::string &input, const
     int status;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << program << ": " << r.err;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << program << ": " << r.err;
     return r;
 }
 

@@ -17,9 +17,11 @@ std::string bindir();
 std::string tabledir();
 
 // Run a program (a name in bindir) in `dir`, in a new session without a controlling
-// terminal, with `input` on a pipe as standard input.
+// terminal, with `input` on a pipe as standard input. Standard output goes to a pipe,
+// or to the file `stdoutto` names, or nowhere (closed) when that is "-".
+// A sanitizer's report on standard error fails the calling test.
 runresult runprogram(const std::string &program, const std::string &input,
-                     const std::string &dir = bindir());
+                     const std::string &dir = bindir(), const std::string &stdoutto = "");
 
 // A fresh empty folder, removed with everything in it when the object goes.
 struct tempdir {

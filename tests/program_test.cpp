@@ -221,3 +221,18 @@ TEST(TableFiles, DamagedFileEndsTheProgramWithAMessage)
 }
 
 }  // namespace
+
+namespace {
+
+// Output that cannot be written is a failure: a message on standard error, a non-zero status.
+TEST(Output, AWriteErrorIsNotReportedAsSuccess)
+{
+    for (std::string program : {"cipher", "decipher", "txtenc", "txtdec"})
+        for (std::string to : {"/dev/full", "-"}) {
+            runresult r = runprogram(program, "0123456789abcdef\n133457799bbcdff1\n", bindir(), to);
+            EXPECT_NE(r.status, 0) << program << " > " << to;
+            EXPECT_EQ(r.err, program + ": the output could not be written\n") << program << " > " << to;
+        }
+}
+
+}  // namespace
