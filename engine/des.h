@@ -61,8 +61,8 @@ void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl
 
 // One round on the register itmp (L = bits 0..31, R = bits 32..63) with round key kn:
 // L' = R, R' = L xor f(R, K).
-void desround(int *itmp, const int *kn, int *cyflg, gl48array iet, gl32array ipp,
-              gl16_4_8array is, gl4_16array ibin);
+void desround(int *itmp, const int *kn, int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is,
+              gl4_16array ibin);
 
 // Encrypt the 64-bit block inpt under key into jotput: IP, sixteen rounds, exchange of
 // the halves, inverse IP. Reads desinp.dat (IP, inverse IP) when *desflg is set.
@@ -71,8 +71,8 @@ void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip
          gl32array ipp, gl16_4_8array is, gl4_16array ibin);
 
 // Decrypt: the same transform with the sixteen round keys applied in reverse order.
-void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip,
-           gl64array ipm, int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd,
-           int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin);
+void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
+           int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
+           gl32array ipp, gl16_4_8array is, gl4_16array ibin);
 
 #endif

@@ -23,8 +23,7 @@ static void ksrotate(gl56array glicd)
     glicd[55] = d0;
 }
 
-void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ipc2,
-        gl56array glicd)
+void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd)
 {
     if (*ksflg) {
         *ksflg = 0;

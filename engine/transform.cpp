@@ -14,8 +14,8 @@ static void desload(gl64array ip, gl64array ipm)
     std::fclose(infile);
 }
 
-void desround(int *itmp, const int *kn, int *cyflg, gl48array iet, gl32array ipp,
-              gl16_4_8array is, gl4_16array ibin)
+void desround(int *itmp, const int *kn, int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is,
+              gl4_16array ibin)
 {
     int titmp[32];
     int icf[32];
@@ -33,8 +33,8 @@ void desround(int *itmp, const int *kn, int *cyflg, gl48array iet, gl32array ipp
 // apply the keys in reverse order and decrypt.
 static void transform(const int *inpt, const int *key, int *jotput, int reverse, int *desflg,
                       gl64array ip, gl64array ipm, int *ksflg, gl56array ipc1, gl48array ipc2,
-                      gl56array glicd, int *cyflg, gl48array iet, gl32array ipp,
-                      gl16_4_8array is, gl4_16array ibin)
+                      gl56array glicd, int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is,
+                      gl4_16array ibin)
 {
     int kns[48][16];
     int tkns[48];
@@ -73,14 +73,14 @@ void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip
          int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
          gl32array ipp, gl16_4_8array is, gl4_16array ibin)
 {
-    transform(inpt, key, jotput, 0, desflg, ip, ipm, ksflg, ipc1, ipc2, glicd, cyflg, iet, ipp,
-              is, ibin);
+    transform(inpt, key, jotput, 0, desflg, ip, ipm, ksflg, ipc1, ipc2, glicd, cyflg, iet, ipp, is,
+              ibin);
 }
 
-void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip,
-           gl64array ipm, int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd,
-           int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin)
+void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
+           int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
+           gl32array ipp, gl16_4_8array is, gl4_16array ibin)
 {
-    transform(inpt, key, jotput, 1, desflg, ip, ipm, ksflg, ipc1, ipc2, glicd, cyflg, iet, ipp,
-              is, ibin);
+    transform(inpt, key, jotput, 1, desflg, ip, ipm, ksflg, ipc1, ipc2, glicd, cyflg, iet, ipp, is,
+              ibin);
 }

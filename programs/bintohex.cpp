@@ -12,10 +12,7 @@ static int nibble(const int *bits, int i)
     return sum;
 }
 
-static char digitchar(int value)
-{
-    return static_cast<char>(value <= 9 ? value + 48 : value + 87);
-}
+static char digitchar(int value) { return static_cast<char>(value <= 9 ? value + 48 : value + 87); }
 
 void BINTOHEX(const int *jotput, const char *label)
 {

@@ -75,8 +75,7 @@ void waitforkey()
 
     if (changed) {
         unsigned char key;
-        while (read(fd, &key, 1) < 0 && errno == EINTR) {
-        }
+        while (read(fd, &key, 1) < 0 && errno == EINTR) {}
     }
 
     sigprocmask(SIG_BLOCK, &block, nullptr);

@@ -4,7 +4,8 @@
 
 #include "../engine/des.h"
 
-// The value 0 to 15 of a hexadecimal digit ('0'-'9', 'a'-'f', 'A'-'F'), or -1 for any other character.
+// The value 0 to 15 of a hexadecimal digit ('0'-'9', 'a'-'f', 'A'-'F'), or -1 for any other
+// character.
 int hexdigit(char c);
 
 // Turn the 16 characters of htext into 64 bits, four per digit, most significant

@@ -4,17 +4,18 @@
 
 #include "../engine/des.h"
 
-// The texts of one entry (block or key), trailing blanks included.
+// The texts of one entry (block or key), trailing blanks included. An entry with an
+// echo is typed as ASCII text and echoed in hexadecimal; one without is typed in hexadecimal.
 struct entrytexts {
     const char *prompt;  // prompt line
     const char *label;   // field label line
-    const char *echo;    // format of the hexadecimal echo of an ASCII entry; nullptr: typed in hexadecimal
+    const char *echo;    // format of the hexadecimal echo, or nullptr
     const char *bits;    // bits label
 };
 
 // What makes one program: its texts, its direction and whether it shows the result as characters.
 struct dialogue {
-    const char *name;    // for messages on standard error
+    const char *name;  // for messages on standard error
     const char *banner;
     entrytexts block;
     entrytexts key;
@@ -25,7 +26,8 @@ struct dialogue {
     int showchars;             // print the "Decipher ASCII: " line
 };
 
-// Run the dialogue once, from clearing the screen to the closing key press; returns the exit status.
+// Run the dialogue once, from clearing the screen to the closing key press;
+// returns the exit status.
 int rundialogue(const dialogue *d);
 
 #endif

@@ -46,8 +46,9 @@ void entrynotes(const char *field, int size, int typed, int longer, int hexadeci
     if (nbad == 0)
         return;
     if (nbad == 1) {
-        std::printf("Note: the character at position %d is not a hexadecimal digit and counts as 0.\n",
-                    bad[0]);
+        std::printf(
+            "Note: the character at position %d is not a hexadecimal digit and counts as 0.\n",
+            bad[0]);
         return;
     }
     std::printf("Note: the characters at positions ");

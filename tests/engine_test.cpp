@@ -1,5 +1,6 @@
 // The engine against independent references: the worked example, the NIST SP 800-20
 // known-answer tables and OpenSSL's DES on random blocks and keys.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,7 @@ uint64_t frombits(const int *bits)
 uint64_t engine::run(uint64_t block, uint64_t key, bool decrypt)
 {
     gl64array inpt, k, jotput;
+    std::fill(jotput, jotput + 64, 7);  // a bit left unwritten is caught by frombits
     tobits(block, inpt);
     tobits(key, k);
     (decrypt ? d_des : des)(inpt, k, jotput, &desflg, ip, ipm, &ksflg, ipc1, ipc2, glicd, &cyflg,
@@ -108,7 +110,8 @@ TEST(Engine, AgreesWithOpenSSLOnRandomBlocksAndKeys)
         uint64_t block = random(), key = random();
         uint64_t c = e.run(block, key, false);
         ASSERT_EQ(c, openssl(block, key, false)) << std::hex << block << " " << key;
-        ASSERT_EQ(e.run(block, key, true), openssl(block, key, true)) << std::hex << block << " " << key;
+        ASSERT_EQ(e.run(block, key, true), openssl(block, key, true))
+            << std::hex << block << " " << key;
         ASSERT_EQ(e.run(c, key, true), block);
     }
 }
@@ -152,8 +155,7 @@ TEST(Engine, RoundZeroRefillsTheKeyRegister)
     gl48array fresh, leftovers;
     std::memset(e.glicd, 0, sizeof e.glicd);
     ks(key, 0, fresh, &e.ksflg, e.ipc1, e.ipc2, e.glicd);
-    for (int &b : e.glicd)
-        b = 1;
+    std::fill(e.glicd, e.glicd + 56, 1);
     ks(key, 0, leftovers, &e.ksflg, e.ipc1, e.ipc2, e.glicd);
     EXPECT_EQ(0, std::memcmp(fresh, leftovers, sizeof fresh));
     // K1 of the worked example: 000110 110000 001011 101111 111111 000111 000001 110010.
@@ -161,8 +163,7 @@ TEST(Engine, RoundZeroRefillsTheKeyRegister)
     for (int j = 0; j < 48; j++)
         EXPECT_EQ(fresh[j], k1[j] - '0') << "bit " << j;
     // And through the whole transform, whatever the register held before.
-    for (int &b : e.glicd)
-        b = 1;
+    std::fill(e.glicd, e.glicd + 56, 1);
     EXPECT_EQ(e.run(0x0123456789ABCDEF, 0x133457799BBCDFF1, false), 0x85E813540F0AB405u);
 }
 
@@ -188,10 +189,11 @@ TEST(TableFiles, LayoutsReadTheSameAndExtraIntegersAreIgnored)
         const char *name;
         int perline;
         const char *trailer;
-    } layouts[] = {{"one per line", 1, ""},
-                   {"sixteen per line", 16, ""},
-                   {"all on one line", 100000, ""},
-                   {"tabs, then extra integers", 7, "\n99 -5 1000 text\n"}};
+    };
+    const layout layouts[] = {{"one per line", 1, ""},
+                              {"sixteen per line", 16, ""},
+                              {"all on one line", 100000, ""},
+                              {"tabs, then extra integers", 7, "\n99 -5 1000 text\n"}};
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     for (const layout &l : layouts) {

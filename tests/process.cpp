@@ -138,3 +138,29 @@ std::string bits(const std::string &hex)
     }
     return b;
 }
+
+std::string spaced(const std::string &hex)
+{
+    std::string s;
+    for (char c : hex)
+        s += std::string(1, c) + "   ";
+    return s;
+}
+
+std::string digits(const std::string &resultline)
+{
+    std::string s;
+    for (char c : resultline)
+        if (c != ' ')
+            s += c;
+    return s;
+}
+
+std::string after(const std::string &out, const std::string &label)
+{
+    size_t at = out.find(label);
+    if (at == std::string::npos)
+        return "";
+    at += label.size();
+    return out.substr(at, out.find('\n', at) - at);
+}

@@ -43,5 +43,11 @@ void copytables(const std::string &dir, const std::vector<std::string> &names);
 
 // The 64 binary digits of 16 hexadecimal digits, as the bits lines show them.
 std::string bits(const std::string &hex);
+// A result line as BINTOHEX prints it: each digit followed by three blanks.
+std::string spaced(const std::string &hex);
+// The digits of a result line, without the blanks.
+std::string digits(const std::string &resultline);
+// What follows `label` on the line where it first stands ("" when it does not).
+std::string after(const std::string &out, const std::string &label);
 
 #endif

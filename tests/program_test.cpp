@@ -7,37 +7,10 @@
 
 namespace {
 
-// What follows `label` on the line where it first stands ("" when it does not).
-std::string after(const std::string &out, const std::string &label)
-{
-    size_t at = out.find(label);
-    if (at == std::string::npos)
-        return "";
-    at += label.size();
-    return out.substr(at, out.find('\n', at) - at);
-}
-
-// The result line as BINTOHEX prints it: each digit followed by three blanks.
-std::string spaced(const std::string &hex)
-{
-    std::string s;
-    for (char c : hex)
-        s += std::string(1, c) + "   ";
-    return s;
-}
-
-// The digits of a result line, without the blanks.
-std::string digits(const std::string &resultline)
-{
-    std::string s;
-    for (char c : resultline)
-        if (c != ' ')
-            s += c;
-    return s;
-}
-
 const std::string zeros16 = "0000000000000000";
 
+// The transcript, line by line.
+// clang-format off
 TEST(Cipher, NormalRunTranscript)
 {
     runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n");
@@ -56,7 +29,10 @@ TEST(Cipher, NormalRunTranscript)
               "Cipher bin: " + bits("85e813540f0ab405") + "\n\n"
               "Press ENTER\n");
 }
+// clang-format on
 
+// The transcript, line by line.
+// clang-format off
 TEST(Decipher, NormalRunTranscript)
 {
     runresult r = runprogram("decipher", "85e813540f0ab405\n133457799bbcdff1\n");
@@ -75,6 +51,7 @@ TEST(Decipher, NormalRunTranscript)
               "DeCipher bin: " + bits("0123456789abcdef") + "\n\n"
               "Press ENTER\n");
 }
+// clang-format on
 
 // How the hexadecimal entry is read: what the bits line shows and which notes stand before it.
 TEST(HexEntry, WhatIsTypedAndWhatIsUsed)
@@ -85,9 +62,10 @@ TEST(HexEntry, WhatIsTypedAndWhatIsUsed)
         std::string block;  // the hexadecimal digits the block bits line must show
         std::string key;
         std::string notes;  // the lines between the block entry and its bits line
-    } cases[] = {
-        {"two words on the block line", "0123456789abcdef 133457799bbcdff1\n",
-         "0123456789abcdef", "133457799bbcdff1", ""},
+    };
+    const entrycase cases[] = {
+        {"two words on the block line", "0123456789abcdef 133457799bbcdff1\n", "0123456789abcdef",
+         "133457799bbcdff1", ""},
         {"input at its end from the start", "", zeros16, zeros16, ""},
         {"a short entry is extended with zero digits", "abc\n1\n", "abc0000000000000",
          "1000000000000000", ""},
@@ -99,7 +77,7 @@ TEST(HexEntry, WhatIsTypedAndWhatIsUsed)
         {"one character that is no digit", "01234g6789abcdef\n1\n", "0123406789abcdef",
          "1000000000000000",
          "Note: the character at position 6 is not a hexadecimal digit and counts as 0.\n"},
-        {"several, and a typed zero byte", std::string("x1.3\0" "5", 6) + "\n1\n",
+        {"several, and a typed zero byte", std::string("x1.3\0005", 6) + "\n1\n",
          "0103050000000000", "1000000000000000",
          "Note: the characters at positions 1, 3 and 5 are not hexadecimal digits and count as "
          "0.\n"},
@@ -114,7 +92,8 @@ TEST(HexEntry, WhatIsTypedAndWhatIsUsed)
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_NE(r.out.find(zeros16 + "\r" + c.notes + "Text bin:   " + bits(c.block) + "\n"),
                   std::string::npos)
-            << c.what << "\n" << r.out;
+            << c.what << "\n"
+            << r.out;
         EXPECT_EQ(after(r.out, "Key bin:    "), bits(c.key)) << c.what;
         // The key prompt and its pre-filled field are printed even when the key was typed ahead.
         EXPECT_NE(r.out.find("Key hex: \n" + zeros16 + "\r"), std::string::npos) << c.what;
@@ -142,10 +121,11 @@ TEST(TableFiles, MissingFileEndsTheProgramAtItsPoint)
     struct missingcase {
         std::string file;
         std::string before;  // what stands right before the message
-    } cases[] = {{"hex.dat", ""},
-                 {"desinp.dat", "Ciphering is running..."},
-                 {"ksinpu.dat", "Ciphering is running..."},
-                 {"cyfuni.dat", "Ciphering is running..."}};
+    };
+    const missingcase cases[] = {{"hex.dat", ""},
+                                 {"desinp.dat", "Ciphering is running..."},
+                                 {"ksinpu.dat", "Ciphering is running..."},
+                                 {"cyfuni.dat", "Ciphering is running..."}};
     for (const missingcase &c : cases) {
         tempdir dir;
         std::vector<std::string> present;
@@ -172,11 +152,12 @@ TEST(TableFiles, DamagedFileEndsTheProgramWithAMessage)
 {
     struct damagecase {
         std::string file;
-        int entry;            // 1-based integer to replace; 0: cut the file after `keep`
-        std::string token;    // the replacement
+        int entry;          // 1-based integer to replace; 0: cut the file after `keep`
+        std::string token;  // the replacement
         size_t keep;
         std::string message;  // after "File NAME is damaged: "
-    } cases[] = {
+    };
+    const damagecase cases[] = {
         {"hex.dat", 0, "", 63, "integer 64 (entry 64 of the bit patterns) is missing"},
         {"hex.dat", 6, "2", 0, "integer 6 (entry 6 of the bit patterns) is 2, not within 0 and 1"},
         {"desinp.dat", 1, "65", 0, "integer 1 (entry 1 of IP) is 65, not within 1 and 64"},
@@ -191,8 +172,9 @@ TEST(TableFiles, DamagedFileEndsTheProgramWithAMessage)
         {"cyfuni.dat", 592, "99999999999999999999", 0,
          "integer 592 (entry 64 of S8) is out of range, not within 0 and 15"},
         {"cyfuni.dat", 400, "1.5", 0, "integer 400 (entry 64 of S5) is not a decimal integer"},
-        {"cyfuni.dat", 656, "-", 0, "integer 656 (entry 64 of the bit patterns) is not a decimal "
-                                    "integer"},
+        {"cyfuni.dat", 656, "-", 0,
+         "integer 656 (entry 64 of the bit patterns) is not a decimal "
+         "integer"},
         {"cyfuni.dat", 0, "", 600, "integer 601 (entry 9 of the bit patterns) is missing"},
     };
     for (const damagecase &c : cases) {
@@ -231,7 +213,8 @@ TEST(Output, AWriteErrorIsNotReportedAsSuccess)
         for (std::string to : {"/dev/full", "-"}) {
             runresult r = runprogram(program, "0123456789abcdef\n133457799bbcdff1\n", bindir(), to);
             EXPECT_NE(r.status, 0) << program << " > " << to;
-            EXPECT_EQ(r.err, program + ": the output could not be written\n") << program << " > " << to;
+            EXPECT_EQ(r.err, program + ": the output could not be written\n")
+                << program << " > " << to;
         }
 }
 

@@ -41,7 +41,8 @@ struct ptyprogram {
             execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
             _exit(127);
         }
-        // The test keeps the slave open, so the terminal's modes can be read after the program ends.
+        // The test keeps the slave open, so the terminal's modes can be read after the program
+        // ends.
     }
 
     ~ptyprogram()
@@ -75,20 +76,20 @@ struct ptyprogram {
         return true;
     }
 
-    void type(const std::string &keys)
+    void type(const std::string &keys) const
     {
         ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
-    // Whether the program has ended within the timeout; its exit status or 128 + signal in `status`.
+    // Whether the program has ended within the timeout; its exit status or 128 + signal in
+    // `status`.
     bool ended(std::chrono::milliseconds timeout)
     {
         auto end = std::chrono::steady_clock::now() + timeout;
         do {
             char buf[4096];
             pollfd p = {master, POLLIN, 0};
-            while (poll(&p, 1, 0) > 0 && read(master, buf, sizeof buf) > 0) {
-            }
+            while (poll(&p, 1, 0) > 0 && read(master, buf, sizeof buf) > 0) {}
             int s;
             if (waitpid(pid, &s, WNOHANG) == pid) {
                 status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
@@ -100,7 +101,7 @@ struct ptyprogram {
     }
 
     // Wait until the program has put the terminal into its key-wait mode (no canonical input).
-    bool waitingforkey(std::chrono::milliseconds timeout = 5000ms)
+    bool waitingforkey(std::chrono::milliseconds timeout = 5000ms) const
     {
         auto end = std::chrono::steady_clock::now() + timeout;
         do {
@@ -142,16 +143,18 @@ TEST(Terminal, ClearsWaitsForOneKeyAndLeavesTheModesAsTheyWere)
         ASSERT_EQ(tcgetattr(p.slave, &before), 0);
         typeblockandkey(p, "133457799bbcdff1 leftover\r");
         EXPECT_EQ(p.out.rfind(clear, 0), 0u) << "the screen is cleared first";
-        EXPECT_NE(p.out.find("Cipher hex: 8   5   e   8   1   3   5   4   0   f   0   a   b   4   0   5   "),
-                  std::string::npos);
+        EXPECT_NE(
+            p.out.find(
+                "Cipher hex: 8   5   e   8   1   3   5   4   0   f   0   a   b   4   0   5   "),
+            std::string::npos);
         ASSERT_TRUE(p.waitingforkey());
         EXPECT_FALSE(p.ended(300ms)) << "the wait ended without a key";
         p.type(key);
         ASSERT_TRUE(p.ended(5000ms));
         EXPECT_EQ(p.status, 0);
-        termios after;
-        ASSERT_EQ(tcgetattr(p.slave, &after), 0);
-        EXPECT_TRUE(samemodes(before, after));
+        termios now;
+        ASSERT_EQ(tcgetattr(p.slave, &now), 0);
+        EXPECT_TRUE(samemodes(before, now));
     }
 }
 
@@ -180,9 +183,9 @@ TEST(Terminal, ModesAreRestoredWhenASignalEndsTheWait)
         kill(p.pid, sig);
         ASSERT_TRUE(p.ended(5000ms));
         EXPECT_EQ(p.status, 128 + sig);
-        termios after;
-        ASSERT_EQ(tcgetattr(p.slave, &after), 0);
-        EXPECT_TRUE(samemodes(before, after)) << strsignal(sig);
+        termios now;
+        ASSERT_EQ(tcgetattr(p.slave, &now), 0);
+        EXPECT_TRUE(samemodes(before, now)) << strsignal(sig);
     }
 }
 

@@ -7,33 +7,9 @@
 
 namespace {
 
-std::string after(const std::string &out, const std::string &label)
-{
-    size_t at = out.find(label);
-    if (at == std::string::npos)
-        return "";
-    at += label.size();
-    return out.substr(at, out.find('\n', at) - at);
-}
-
-std::string spaced(const std::string &hex)
-{
-    std::string s;
-    for (char c : hex)
-        s += std::string(1, c) + "   ";
-    return s;
-}
-
-std::string digits(const std::string &resultline)
-{
-    std::string s;
-    for (char c : resultline)
-        if (c != ' ')
-            s += c;
-    return s;
-}
-
 // "abcdefgh" under the key "key12345" is 2040b4ee44344937 (OpenSSL: des-ecb, key 6b65793132333435).
+// The transcript, line by line.
+// clang-format off
 TEST(Txtenc, NormalRunTranscript)
 {
     runresult r = runprogram("txtenc", "abcdefgh\nkey12345\n");
@@ -53,7 +29,10 @@ TEST(Txtenc, NormalRunTranscript)
               "Cipher bin: " + bits("2040b4ee44344937") + "\n\n"
               "Press ENTER\n");
 }
+// clang-format on
 
+// The transcript, line by line.
+// clang-format off
 TEST(Txtdec, NormalRunTranscript)
 {
     runresult r = runprogram("txtdec", "2040b4ee44344937\nkey12345\n");
@@ -73,6 +52,7 @@ TEST(Txtdec, NormalRunTranscript)
               "DeCipher bin: " + bits("6162636465666768") + "\n\n"
               "Press ENTER\n");
 }
+// clang-format on
 
 // What an ASCII entry becomes: the hexadecimal echo of block and key.
 TEST(AsciiEntry, EchoShowsEveryByteOfTheField)
@@ -82,7 +62,8 @@ TEST(AsciiEntry, EchoShowsEveryByteOfTheField)
         std::string input;
         std::string block, key;  // the echoes
         std::string notes;       // between the entry's line break and the block's echo
-    } cases[] = {
+    };
+    const echocase cases[] = {
         {"a short entry: the bytes, a zero byte, the '0' fill", "abc\nk\n", "6162630030303030",
          "6b00303030303030", ""},
         {"bytes from 0x80 up (a typed e-acute is c3 a9)", "\xc3\xa9\n\xff\x80\n",
@@ -98,7 +79,8 @@ TEST(AsciiEntry, EchoShowsEveryByteOfTheField)
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_NE(r.out.find("00000000\r\n" + c.notes + "Text hex:   " + c.block + " \n"),
                   std::string::npos)
-            << c.what << "\n" << r.out;
+            << c.what << "\n"
+            << r.out;
         EXPECT_EQ(after(r.out, "Text bin:   "), bits(c.block)) << c.what;
         EXPECT_EQ(after(r.out, "Key hex:   "), c.key + " ") << c.what;
         EXPECT_EQ(after(r.out, "Key bin:   "), bits(c.key)) << c.what;
@@ -110,13 +92,16 @@ TEST(AsciiEntry, EchoShowsEveryByteOfTheField)
 TEST(TextPrograms, TxtdecShowsBackWhatTxtencEncrypted)
 {
     struct roundtrip {
-        std::string text;       // typed into txtenc
-        std::string line;       // txtdec's character line after the label
-        std::string hex;        // txtdec's result digits
-    } cases[] = {
+        std::string text;  // typed into txtenc
+        std::string line;  // txtdec's character line after the label
+        std::string hex;   // txtdec's result digits
+    };
+    const roundtrip cases[] = {
         {"abcdefgh", "a b c d e f g h ", "6162636465666768"},
         {"abc", "a b c . 0 0 0 0 ", "6162630030303030"},
-        {"\x1b[2J\x1b" "c", ". [ 2 J . c . 0 ", "1b5b324a1b630030"},
+        {"\x1b[2J\x1b"
+         "c",
+         ". [ 2 J . c . 0 ", "1b5b324a1b630030"},
         {"\x7f\x80\xff\x01~!", ". . . . ~ ! . 0 ", "7f80ff017e210030"},
     };
     for (const roundtrip &c : cases) {
@@ -130,7 +115,8 @@ TEST(TextPrograms, TxtdecShowsBackWhatTxtencEncrypted)
         EXPECT_EQ(digits(after(d.out, "DeCipher hex: ")), c.hex);
         for (char b : d.out)
             ASSERT_TRUE(b == '\n' || b == '\r' || (b >= 0x20 && b <= 0x7e))
-                << "byte " << static_cast<int>(static_cast<unsigned char>(b)) << " reached the output";
+                << "byte " << static_cast<int>(static_cast<unsigned char>(b))
+                << " reached the output";
     }
 }
 
@@ -138,7 +124,8 @@ TEST(Txtdec, BlockEntryIsReadAsInTheHexadecimalPrograms)
 {
     runresult r = runprogram("txtdec", "2040B4EE44344937ff\nkey12345\n");
     EXPECT_NE(r.out.find("0000000000000000\rNote: only the first 16 characters are used.\n"
-                         "Text bin:   " + bits("2040b4ee44344937")),
+                         "Text bin:   " +
+                         bits("2040b4ee44344937")),
               std::string::npos)
         << r.out;
     EXPECT_EQ(after(r.out, "Decipher ASCII: "), "a b c d e f g h ");
