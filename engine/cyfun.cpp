@@ -3,9 +3,11 @@
 
 static const char *const sboxname[8] = {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
 
-// Read cyfuni.dat: E, P, the S-boxes S1..S8 row by row, then the 4-bit patterns.
-static void cyload(gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin)
+void cytables(int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin)
 {
+    if (!*cyflg)
+        return;
+    *cyflg = 0;
     FILE *infile;
     glopen(&infile, "cyfuni.dat");
     gltable(infile, "cyfuni.dat", 1, "E", 48, 1, 32, iet);
@@ -20,27 +22,31 @@ static void cyload(gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array i
     std::fclose(infile);
 }
 
-void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl32array ipp,
-           gl16_4_8array is, gl4_16array ibin)
+void cysbox(const int *ir, const int *k, int *itmp, const gl48array iet, gl16_4_8array is,
+            gl4_16array ibin)
 {
-    int ie[48];
-    int itmp[32];
-    if (*cyflg) {
-        *cyflg = 0;
-        cyload(iet, ipp, is, ibin);
-    }
-    // E: expand R to 48 bits and add the round key modulo 2.
-    for (int j = 0; j < 48; j++)
-        ie[j] = ((ir[iet[j] - 1] + k[j]) % 2 + 2) % 2;
-    // S1..S8: the outer two bits of each 6-bit group choose the row, the inner four the column.
     for (int b = 0; b < 8; b++) {
-        int j = 6 * b;
-        int row = 2 * ie[j] + ie[j + 5];
-        int column = 8 * ie[j + 1] + 4 * ie[j + 2] + 2 * ie[j + 3] + ie[j + 4];
+        // E and the round key: the six bits of group b, each R's bit plus the key's
+        // bit modulo 2 (the exclusive or of their low bits).
+        const int j = 6 * b;
+        int ie[6];
+        for (int t = 0; t < 6; t++)
+            ie[t] = (ir[iet[j + t] - 1] ^ k[j + t]) & 1;
+        // The outer two bits choose the row, the inner four the column.
+        int row = 2 * ie[0] + ie[5];
+        int column = 8 * ie[1] + 4 * ie[2] + 2 * ie[3] + ie[4];
         int v = is[column][row][b];
         for (int t = 0; t < 4; t++)
             itmp[4 * b + t] = ibin[t][v];
     }
+}
+
+void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl32array ipp,
+           gl16_4_8array is, gl4_16array ibin)
+{
+    int itmp[32];
+    cytables(cyflg, iet, ipp, is, ibin);
+    cysbox(ir, k, itmp, iet, is, ibin);
     // P: permute the 32 S-box output bits.
     for (int j = 0; j < 32; j++)
         iout[j] = itmp[ipp[j] - 1];

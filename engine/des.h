@@ -52,6 +52,14 @@ void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ip
 
 // ---- Cipher function (cyfun.cpp) ----
 
+// Read cyfuni.dat (E, P, the S-boxes, the bit patterns) into the tables when *cyflg is
+// set, clearing it.
+void cytables(int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin);
+
+// E, the round key added modulo 2, and S1..S8: the 32 S-box output bits before P.
+void cysbox(const int *ir, const int *k, int *itmp, const gl48array iet, gl16_4_8array is,
+            gl4_16array ibin);
+
 // f(R, K): expand R with E, add the round key mod 2, substitute with S1..S8, permute with P.
 // Reads cyfuni.dat (E, P, S-boxes, bit patterns) when *cyflg is set.
 void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl32array ipp,
@@ -59,10 +67,10 @@ void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl
 
 // ---- Block transform (transform.cpp) ----
 
-// One round on the register itmp (L = bits 0..31, R = bits 32..63) with round key kn:
-// L' = R, R' = L xor f(R, K).
-void desround(int *itmp, const int *kn, int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is,
-              gl4_16array ibin);
+// One round with round key kn: L becomes L xor f(R, K). The caller then exchanges the
+// roles of the two halves, so that the new L is the old R and the new R is L xor f(R, K).
+void desround(int *l, const int *r, const int *kn, int *cyflg, gl48array iet, gl32array ipp,
+              gl16_4_8array is, gl4_16array ibin);
 
 // Encrypt the 64-bit block inpt under key into jotput: IP, sixteen rounds, exchange of
 // the halves, inverse IP. Reads desinp.dat (IP, inverse IP) when *desflg is set.

@@ -1,4 +1,6 @@
 // The key schedule: one 48-bit round key per call, rounds 0 to 15 in order.
+#include <cstring>
+
 #include "des.h"
 
 // Read ksinpu.dat: PC-1 (56 positions in the 64-bit key), then PC-2 (48 positions in C and D).
@@ -11,16 +13,13 @@ static void ksload(gl56array ipc1, gl48array ipc2)
     std::fclose(infile);
 }
 
-// Rotate C (bits 0..27) and D (bits 28..55) left by one position each.
-static void ksrotate(gl56array glicd)
+// Rotate a 28-bit register (C or D) left by `shifts` positions (1 or 2).
+static void ksrotate(int *half, int shifts)
 {
-    int c0 = glicd[0], d0 = glicd[28];
-    for (int j = 0; j < 27; j++) {
-        glicd[j] = glicd[j + 1];
-        glicd[j + 28] = glicd[j + 29];
-    }
-    glicd[27] = c0;
-    glicd[55] = d0;
+    int first[2] = {half[0], half[1]};
+    std::memmove(half, half + shifts, static_cast<size_t>(28 - shifts) * sizeof(int));
+    for (int s = 0; s < shifts; s++)
+        half[28 - shifts + s] = first[s];
 }
 
 void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd)
@@ -35,8 +34,8 @@ void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ip
             glicd[j] = key[ipc1[j] - 1];
     // Left shifts: one position in rounds 0, 1, 8 and 15, two in the others.
     int shifts = (n == 0 || n == 1 || n == 8 || n == 15) ? 1 : 2;
-    for (int s = 0; s < shifts; s++)
-        ksrotate(glicd);
+    ksrotate(glicd, shifts);       // C
+    ksrotate(glicd + 28, shifts);  // D
     // PC-2: select the 48-bit round key from C and D.
     for (int j = 0; j < 48; j++)
         kn[j] = glicd[ipc2[j] - 1];

@@ -1,7 +1,5 @@
 // The block transform in both directions: IP, sixteen rounds, the exchange of the
 // halves and inverse IP, with all sixteen round keys made before the first round.
-#include <cstdlib>
-
 #include "des.h"
 
 // Read desinp.dat: IP, then inverse IP (64 positions each).
@@ -14,19 +12,15 @@ static void desload(gl64array ip, gl64array ipm)
     std::fclose(infile);
 }
 
-void desround(int *itmp, const int *kn, int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is,
-              gl4_16array ibin)
+void desround(int *l, const int *r, const int *kn, int *cyflg, gl48array iet, gl32array ipp,
+              gl16_4_8array is, gl4_16array ibin)
 {
-    int titmp[32];
-    int icf[32];
+    int sout[32];
+    cytables(cyflg, iet, ipp, is, ibin);
+    cysbox(r, kn, sout, iet, is, ibin);
+    // P, and L plus f(R, K) modulo 2.
     for (int j = 0; j < 32; j++)
-        titmp[j] = itmp[j + 32];
-    cyfun(titmp, kn, icf, cyflg, iet, ipp, is, ibin);
-    for (int j = 0; j < 32; j++) {
-        int sum = icf[j] + itmp[j];
-        itmp[j] = itmp[j + 32];
-        itmp[j + 32] = std::abs(sum) % 2;
-    }
+        l[j] = (l[j] ^ sout[ipp[j] - 1]) & 1;
 }
 
 // The transform; `reverse` stores round key n in column 15 - n, so that the rounds
@@ -36,27 +30,25 @@ static void transform(const int *inpt, const int *key, int *jotput, int reverse,
                       gl56array glicd, int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is,
                       gl4_16array ibin)
 {
-    int kns[48][16];
-    int tkns[48];
+    int kns[16][48];  // the round keys, kns[c] being the one that round c uses
     int itmp[64];
     if (*desflg) {
         *desflg = 0;
         desload(ip, ipm);
     }
     // The sixteen round keys, always made in increasing order.
-    for (int n = 0; n < 16; n++) {
-        ks(key, n, tkns, ksflg, ipc1, ipc2, glicd);
-        int column = reverse ? 15 - n : n;
-        for (int j = 0; j < 48; j++)
-            kns[j][column] = tkns[j];
-    }
+    for (int n = 0; n < 16; n++)
+        ks(key, n, kns[reverse ? 15 - n : n], ksflg, ipc1, ipc2, glicd);
     // IP: the initial permutation.
     for (int j = 0; j < 64; j++)
         itmp[j] = inpt[ip[j] - 1];
+    // Sixteen rounds; L is itmp[0..31] and R itmp[32..63] again after an even number of them.
+    int *l = itmp, *r = itmp + 32;
     for (int i = 0; i < 16; i++) {
-        for (int j = 0; j < 48; j++)
-            tkns[j] = kns[j][i];
-        desround(itmp, tkns, cyflg, iet, ipp, is, ibin);
+        desround(l, r, kns[i], cyflg, iet, ipp, is, ibin);
+        int *t = l;
+        l = r;
+        r = t;
     }
     // Exchange the halves: the register holds R16 L16.
     for (int j = 0; j < 32; j++) {
