@@ -26,15 +26,15 @@ void cysbox(const int *ir, const int *k, int *itmp, const gl48array iet, gl16_4_
             gl4_16array ibin)
 {
     for (int b = 0; b < 8; b++) {
-        // E and the round key: the six bits of group b, each R's bit plus the key's
-        // bit modulo 2 (the exclusive or of their low bits).
-        const int j = 6 * b;
-        int ie[6];
-        for (int t = 0; t < 6; t++)
-            ie[t] = (ir[iet[j + t] - 1] ^ k[j + t]) & 1;
+        // E and the round key: bit t of group b is R's bit at E's position plus the
+        // key's bit, modulo 2 (the exclusive or of their low bits).
+        const int *e = iet + 6 * b;
+        const int *kb = k + 6 * b;
+        int b0 = ir[e[0] - 1] ^ kb[0], b1 = ir[e[1] - 1] ^ kb[1], b2 = ir[e[2] - 1] ^ kb[2];
+        int b3 = ir[e[3] - 1] ^ kb[3], b4 = ir[e[4] - 1] ^ kb[4], b5 = ir[e[5] - 1] ^ kb[5];
         // The outer two bits choose the row, the inner four the column.
-        int row = 2 * ie[0] + ie[5];
-        int column = 8 * ie[1] + 4 * ie[2] + 2 * ie[3] + ie[4];
+        int row = (b0 & 1) * 2 + (b5 & 1);
+        int column = (b1 & 1) * 8 + (b2 & 1) * 4 + (b3 & 1) * 2 + (b4 & 1);
         int v = is[column][row][b];
         for (int t = 0; t < 4; t++)
             itmp[4 * b + t] = ibin[t][v];

@@ -67,7 +67,7 @@ void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl
 
 // ---- Block transform (transform.cpp) ----
 
-// One round with round key kn: L becomes L xor f(R, K). The caller then exchanges the
+// One round with round key kn on the halves L and R, which hold bits: L becomes L xor f(R, K). The caller then exchanges the
 // roles of the two halves, so that the new L is the old R and the new R is L xor f(R, K).
 void desround(int *l, const int *r, const int *kn, int *cyflg, gl48array iet, gl32array ipp,
               gl16_4_8array is, gl4_16array ibin);

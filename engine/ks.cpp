@@ -1,6 +1,4 @@
 // The key schedule: one 48-bit round key per call, rounds 0 to 15 in order.
-#include <cstring>
-
 #include "des.h"
 
 // Read ksinpu.dat: PC-1 (56 positions in the 64-bit key), then PC-2 (48 positions in C and D).
@@ -17,7 +15,8 @@ static void ksload(gl56array ipc1, gl48array ipc2)
 static void ksrotate(int *half, int shifts)
 {
     int first[2] = {half[0], half[1]};
-    std::memmove(half, half + shifts, static_cast<size_t>(28 - shifts) * sizeof(int));
+    for (int j = 0; j < 28 - shifts; j++)
+        half[j] = half[j + shifts];
     for (int s = 0; s < shifts; s++)
         half[28 - shifts + s] = first[s];
 }

@@ -18,9 +18,9 @@ void desround(int *l, const int *r, const int *kn, int *cyflg, gl48array iet, gl
     int sout[32];
     cytables(cyflg, iet, ipp, is, ibin);
     cysbox(r, kn, sout, iet, is, ibin);
-    // P, and L plus f(R, K) modulo 2.
+    // P, and L plus f(R, K) modulo 2; both are bits (see IP below).
     for (int j = 0; j < 32; j++)
-        l[j] = (l[j] ^ sout[ipp[j] - 1]) & 1;
+        l[j] ^= sout[ipp[j] - 1];
 }
 
 // The transform; `reverse` stores round key n in column 15 - n, so that the rounds
@@ -39,9 +39,10 @@ static void transform(const int *inpt, const int *key, int *jotput, int reverse,
     // The sixteen round keys, always made in increasing order.
     for (int n = 0; n < 16; n++)
         ks(key, n, kns[reverse ? 15 - n : n], ksflg, ipc1, ipc2, glicd);
-    // IP: the initial permutation.
+    // IP: the initial permutation. Only an element's low bit counts in the sums modulo 2,
+    // so taking it here keeps every later value a bit.
     for (int j = 0; j < 64; j++)
-        itmp[j] = inpt[ip[j] - 1];
+        itmp[j] = inpt[ip[j] - 1] & 1;
     // Sixteen rounds; L is itmp[0..31] and R itmp[32..63] again after an even number of them.
     int *l = itmp, *r = itmp + 32;
     for (int i = 0; i < 16; i++) {
@@ -50,15 +51,10 @@ static void transform(const int *inpt, const int *key, int *jotput, int reverse,
         l = r;
         r = t;
     }
-    // Exchange the halves: the register holds R16 L16.
-    for (int j = 0; j < 32; j++) {
-        int t = itmp[j];
-        itmp[j] = itmp[j + 32];
-        itmp[j + 32] = t;
-    }
-    // Inverse IP: the final permutation.
+    // Exchange the halves, so that the preoutput is R16 L16, and apply inverse IP to it:
+    // position p of the preoutput is position p xor 32 of the register L16 R16.
     for (int j = 0; j < 64; j++)
-        jotput[j] = itmp[ipm[j] - 1];
+        jotput[j] = itmp[(ipm[j] - 1) ^ 32];
 }
 
 void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
