@@ -33,32 +33,44 @@ cd "$build/bin"
 setsid sh -c "$build/bin/cipher < $work/entry.txt" | grep -q 'Cipher hex: 8   5   e   8' || { echo "cipher gave a wrong result"; exit 1; }
 sh -c "$openssl" && cmp -s "$work/out.bin" "$work/expected.bin" || { echo "openssl gave a wrong result"; exit 1; }
 
-# setsid: no controlling terminal, so the programs do not wait for a key.
-setsid hyperfine --shell sh --warmup 50 --runs "$runs" --style basic --export-json "$work/times.json" \
-  -n floor "$floor" -n cipher "$cipher" -n decipher "$decipher" -n "openssl enc" "$openssl" > "$work/hyperfine.log"
-
-# Peak memory (maximum resident set size) of single runs, the median of 20.
-for name in floor cipher openssl; do
-  case $name in
-    floor) cmd="$floor" ;; cipher) cmd="$cipher" ;; openssl) cmd="$openssl" ;;
-  esac
-  for _ in $(seq 20); do
-    setsid /usr/bin/time -f %M -o "$work/rss" sh -c "exec $cmd"
-    cat "$work/rss"
-  done | sort -n | sed -n 10p > "$work/rss.$name"
+# This machine's load changes over seconds, so the runs are made in five rounds, each
+# timing all four commands; the figures are the medians over the rounds, and each
+# ratio is the median of the rounds' ratios. setsid: no controlling terminal, so the
+# programs do not wait for a key.
+for round in 1 2 3 4 5; do
+  setsid hyperfine --shell sh --warmup 20 --runs "$(( (runs + 4) / 5 ))" --style none \
+    --export-json "$work/times.$round.json" \
+    -n floor "$floor" -n cipher "$cipher" -n decipher "$decipher" -n "openssl enc" "$openssl" > /dev/null
 done
 
+# Peak memory (maximum resident set size) of single runs, the median of 21; the
+# programs are started by time itself, with no shell in between.
+peak() {
+  local name=$1; shift
+  for _ in $(seq 21); do
+    setsid /usr/bin/time -f %M -o "$work/rss" "$@" < "$work/entry.txt" > /dev/null
+    cat "$work/rss"
+  done | sort -n | sed -n 11p > "$work/rss.$name"
+}
+peak floor "$floor"
+peak cipher "$build/bin/cipher"
+peak openssl $openssl
+
 python3 - "$work" <<'PY'
-import json, sys
+import json, statistics, sys
 work = sys.argv[1]
-r = {x["command"]: x for x in json.load(open(f"{work}/times.json"))["results"]}
-med = {n: r[n]["median"] * 1e3 for n in r}
+rounds = []
+for k in range(1, 6):
+    r = json.load(open(f"{work}/times.{k}.json"))["results"]
+    rounds.append({x["command"]: x["median"] * 1e3 for x in r})
+med = {n: statistics.median(r[n] for r in rounds) for n in rounds[0]}
+ratio = lambda a, b: statistics.median(r[a] / r[b] for r in rounds)
 rss = {n: int(open(f"{work}/rss.{n}").read()) for n in ("floor", "cipher", "openssl")}
 print(f"{'command':<12} {'median ms':>10} {'peak KiB':>9}")
 for n, k in (("floor", "floor"), ("cipher", "cipher"), ("decipher", None), ("openssl enc", "openssl")):
     print(f"{n:<12} {med[n]:>10.3f} {rss[k] if k else '':>9}")
-print(f"cipher / floor        {med['cipher'] / med['floor']:.2f}x  (goal: at most 1.10)")
-print(f"decipher / floor      {med['decipher'] / med['floor']:.2f}x")
-print(f"openssl enc / cipher  {med['openssl enc'] / med['cipher']:.2f}x  (goal: at least 3.5)")
+print(f"cipher / floor        {ratio('cipher', 'floor'):.2f}x  (goal: at most 1.10)")
+print(f"decipher / floor      {ratio('decipher', 'floor'):.2f}x")
+print(f"openssl enc / cipher  {ratio('openssl enc', 'cipher'):.2f}x  (goal: at least 3.5)")
 print(f"peak memory cipher / floor  {rss['cipher'] / rss['floor']:.2f}x  (goal: at most 1.10)")
 PY

@@ -27,14 +27,15 @@ void cysbox(const int *ir, const int *k, int *itmp, const gl48array iet, gl16_4_
 {
     for (int b = 0; b < 8; b++) {
         // E and the round key: bit t of group b is R's bit at E's position plus the
-        // key's bit, modulo 2 (the exclusive or of their low bits).
+        // key's bit modulo 2.
         const int *e = iet + 6 * b;
         const int *kb = k + 6 * b;
         int b0 = ir[e[0] - 1] ^ kb[0], b1 = ir[e[1] - 1] ^ kb[1], b2 = ir[e[2] - 1] ^ kb[2];
         int b3 = ir[e[3] - 1] ^ kb[3], b4 = ir[e[4] - 1] ^ kb[4], b5 = ir[e[5] - 1] ^ kb[5];
-        // The outer two bits choose the row, the inner four the column.
-        int row = (b0 & 1) * 2 + (b5 & 1);
-        int column = (b1 & 1) * 8 + (b2 & 1) * 4 + (b3 & 1) * 2 + (b4 & 1);
+        // The outer two bits choose the row, the inner four the column; the masks keep
+        // the indexes within the box whatever the input holds.
+        int row = (b0 * 2 + b5) & 3;
+        int column = (b1 * 8 + b2 * 4 + b3 * 2 + b4) & 15;
         int v = is[column][row][b];
         for (int t = 0; t < 4; t++)
             itmp[4 * b + t] = ibin[t][v];
@@ -46,7 +47,13 @@ void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl
 {
     int itmp[32];
     cytables(cyflg, iet, ipp, is, ibin);
-    cysbox(ir, k, itmp, iet, is, ibin);
+    // Only an element's low bit counts in the sums modulo 2.
+    int r[32], kk[48];
+    for (int j = 0; j < 32; j++)
+        r[j] = ir[j] & 1;
+    for (int j = 0; j < 48; j++)
+        kk[j] = k[j] & 1;
+    cysbox(r, kk, itmp, iet, is, ibin);
     // P: permute the 32 S-box output bits.
     for (int j = 0; j < 32; j++)
         iout[j] = itmp[ipp[j] - 1];

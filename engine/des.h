@@ -57,6 +57,8 @@ void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ip
 void cytables(int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin);
 
 // E, the round key added modulo 2, and S1..S8: the 32 S-box output bits before P.
+// ir and k hold bits (0 or 1); other values give a wrong result, never an index
+// outside the tables.
 void cysbox(const int *ir, const int *k, int *itmp, const gl48array iet, gl16_4_8array is,
             gl4_16array ibin);
 
@@ -67,8 +69,9 @@ void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl
 
 // ---- Block transform (transform.cpp) ----
 
-// One round with round key kn on the halves L and R, which hold bits: L becomes L xor f(R, K). The caller then exchanges the
-// roles of the two halves, so that the new L is the old R and the new R is L xor f(R, K).
+// One round with round key kn on the halves L and R, which hold bits: L becomes
+// L xor f(R, K). The caller then exchanges the roles of the two halves, so that the
+// new L is the old R and the new R is L xor f(R, K).
 void desround(int *l, const int *r, const int *kn, int *cyflg, gl48array iet, gl32array ipp,
               gl16_4_8array is, gl4_16array ibin);
 

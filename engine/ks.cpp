@@ -27,10 +27,11 @@ void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ip
         *ksflg = 0;
         ksload(ipc1, ipc2);
     }
-    // PC-1: select C and D from the key, dropping the eight parity bits.
+    // PC-1: select C and D from the key, dropping the eight parity bits. Only an
+    // element's low bit counts, so the register and the round keys hold bits.
     if (n == 0)
         for (int j = 0; j < 56; j++)
-            glicd[j] = key[ipc1[j] - 1];
+            glicd[j] = key[ipc1[j] - 1] & 1;
     // Left shifts: one position in rounds 0, 1, 8 and 15, two in the others.
     int shifts = (n == 0 || n == 1 || n == 8 || n == 15) ? 1 : 2;
     ksrotate(glicd, shifts);       // C

@@ -4,6 +4,14 @@
 
 #include "des.h"
 
+// One character from a table file; the stream is used by this thread only, so
+// without taking its lock for every character.
+#ifdef _WIN32
+#define glgetc _getc_nolock
+#else
+#define glgetc getc_unlocked
+#endif
+
 void glopen(FILE **infile, const char *filename)
 {
     *infile = std::fopen(filename, "r");
@@ -30,9 +38,9 @@ static int glspace(int c)
 void glread(FILE *infile, const char *filename, int entry, const char *table, int index, int lo,
             int hi, int *value)
 {
-    int c = std::getc(infile);
+    int c = glgetc(infile);
     while (glspace(c))
-        c = std::getc(infile);
+        c = glgetc(infile);
     if (c == EOF)
         gldamaged(filename, entry, table, index, "is missing");
 
@@ -42,9 +50,9 @@ void glread(FILE *infile, const char *filename, int entry, const char *table, in
     int negative = 0, digits = 0, bad = 0, v = 0;
     if (c == '+' || c == '-') {
         negative = c == '-';
-        c = std::getc(infile);
+        c = glgetc(infile);
     }
-    for (; c != EOF && !glspace(c); c = std::getc(infile)) {
+    for (; c != EOF && !glspace(c); c = glgetc(infile)) {
         if (c >= '0' && c <= '9') {
             v = v >= limit ? limit : v * 10 + (c - '0');
             digits++;

@@ -16,9 +16,15 @@ static char digitchar(int value) { return static_cast<char>(value <= 9 ? value +
 
 void BINTOHEX(const int *jotput, const char *label)
 {
-    std::printf("%s", label);
-    for (int i = 0; i < 16; i++)
-        std::printf("%c   ", digitchar(nibble(jotput, i)));
+    // Each digit followed by three blanks, as "%c   " prints it.
+    char line[16 * 4 + 1];
+    for (int i = 0; i < 16; i++) {
+        line[4 * i] = digitchar(nibble(jotput, i));
+        line[4 * i + 1] = line[4 * i + 2] = line[4 * i + 3] = ' ';
+    }
+    line[64] = 0;
+    std::fputs(label, stdout);
+    std::fputs(line, stdout);
 }
 
 void ASCIITOHEX(const char *stext, char *htext)
@@ -37,6 +43,7 @@ void BINTOCHARS(const int *jotput)
     for (int i = 0; i < 16; i += 2) {
         int byte = nibble(jotput, i) * 16 + nibble(jotput, i + 1);
         // Control bytes, DEL and bytes from 0x80 up would reach the terminal as commands.
-        std::printf("%c ", byte >= 0x20 && byte <= 0x7E ? byte : '.');
+        std::putchar(byte >= 0x20 && byte <= 0x7E ? byte : '.');
+        std::putchar(' ');
     }
 }

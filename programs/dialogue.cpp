@@ -16,11 +16,28 @@ static void loadhex(gl4_16array hexinbin)
     std::fclose(infile);
 }
 
+// Print the label and the 64 bits of a vector as digits 0 and 1, no separator.
 static void printbits(const char *label, const int *bits)
 {
-    std::printf("%s", label);
+    char line[65];
     for (int j = 0; j < 64; j++)
-        std::printf("%d", bits[j]);
+        line[j] = bits[j] ? '1' : '0';
+    line[64] = 0;
+    std::fputs(label, stdout);
+    std::fputs(line, stdout);
+}
+
+// Fill a field of `size` characters with '0', show it under its label with the cursor
+// back at its start, and read the word typed over it.
+static void typeover(const char *label, char *field, int size, int *typed, int *longer)
+{
+    for (int i = 0; i < size; i++)
+        field[i] = '0';
+    field[size] = 0;
+    std::puts(label);
+    std::fputs(field, stdout);
+    std::putchar('\r');
+    readword(field, size, typed, longer);
 }
 
 // Take one entry into bits: the prompt, the pre-filled field typed over, the notes,
@@ -30,21 +47,11 @@ static void takeentry(const entrytexts *t, char *htext, int *bits, gl4_16array h
     std::puts(t->prompt);
     int typed, longer;
     if (t->echo == nullptr) {
-        for (int i = 0; i < 16; i++)
-            htext[i] = '0';
-        htext[16] = 0;
-        std::puts(t->label);
-        std::printf("%s\r", htext);
-        readword(htext, 16, &typed, &longer);
+        typeover(t->label, htext, 16, &typed, &longer);
         entrynotes(htext, 16, typed, longer, 1);
     } else {
         char stext[9];
-        for (int i = 0; i < 8; i++)
-            stext[i] = '0';
-        stext[8] = 0;
-        std::puts(t->label);
-        std::printf("%s\r", stext);
-        readword(stext, 8, &typed, &longer);
+        typeover(t->label, stext, 8, &typed, &longer);
         std::putchar('\n');
         entrynotes(stext, 8, typed, longer, 0);
         ASCIITOHEX(stext, htext);
@@ -52,7 +59,7 @@ static void takeentry(const entrytexts *t, char *htext, int *bits, gl4_16array h
     }
     HEXTOBIN(htext, bits, hexinbin);
     printbits(t->bits, bits);
-    std::printf("\n\n");
+    std::fputs("\n\n", stdout);
 }
 
 int rundialogue(const dialogue *d)
@@ -75,14 +82,14 @@ int rundialogue(const dialogue *d)
     takeentry(&d->key, hkey, key, hexinbin);
 
     ksflg = cyflg = desflg = 1;
-    std::printf("%s", d->running);
+    std::fputs(d->running, stdout);
     std::fflush(stdout);
     d->transform(inpt, key, jotput, &desflg, ip, ipm, &ksflg, ipc1, ipc2, glicd, &cyflg, iet, ipp,
                  is, ibin);
     std::puts("Done.");
     std::putchar('\n');
     if (d->showchars) {
-        std::printf("\nDecipher ASCII: ");
+        std::fputs("\nDecipher ASCII: ", stdout);
         BINTOCHARS(jotput);
         std::putchar('\n');
     }

@@ -128,6 +128,37 @@ TEST(Engine, ParityBitsAreIgnored)
     }
 }
 
+// The transform adds modulo 2, so only the low bit of each element counts: elements
+// that are other even or odd numbers give the result of their low bits, and never an
+// index outside the tables.
+TEST(Engine, OnlyTheLowBitOfEachElementCounts)
+{
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> even(-1000, 1000);
+    engine e;
+    e.run(0, 0, false);  // load the tables
+    for (int i = 0; i < 100; i++) {
+        gl64array block, key, wideblock, widekey, out, wideout;
+        tobits(random(), block);
+        tobits(random(), key);
+        for (int j = 0; j < 64; j++) {
+            wideblock[j] = block[j] + 2 * even(random);
+            widekey[j] = key[j] + 2 * even(random);
+        }
+        for (auto direction : {des, d_des}) {
+            direction(block, key, out, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1, e.ipc2, e.glicd,
+                      &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+            direction(wideblock, widekey, wideout, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1,
+                      e.ipc2, e.glicd, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+            EXPECT_EQ(frombits(out), frombits(wideout));
+        }
+        gl32array fout, widefout;
+        cyfun(block, key, fout, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+        cyfun(wideblock, widekey, widefout, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+        EXPECT_EQ(0, std::memcmp(fout, widefout, sizeof fout));
+    }
+}
+
 TEST(Engine, FlagsAreClearedAndTablesInPlaceAreUsedWithoutReadingFilesAgain)
 {
     engine e;
