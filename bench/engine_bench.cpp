@@ -76,8 +76,8 @@ void table_loading(benchmark::State &state)
     gl64array inpt = {}, key = {}, jotput;
     for (auto _ : state) {
         engine e;
-        des(inpt, key, jotput, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1, e.ipc2, e.glicd,
-            &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+        des(inpt, key, jotput, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1, e.ipc2, e.glicd, &e.cyflg,
+            e.iet, e.ipp, e.is, e.ibin);
         benchmark::DoNotOptimize(jotput);
     }
 }

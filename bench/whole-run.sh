@@ -33,12 +33,12 @@ cd "$build/bin"
 setsid sh -c "$build/bin/cipher < $work/entry.txt" | grep -q 'Cipher hex: 8   5   e   8' || { echo "cipher gave a wrong result"; exit 1; }
 sh -c "$openssl" && cmp -s "$work/out.bin" "$work/expected.bin" || { echo "openssl gave a wrong result"; exit 1; }
 
-# This machine's load changes over seconds, so the runs are made in five rounds, each
+# This machine's load changes over seconds, so the runs are made in ten rounds, each
 # timing all four commands; the figures are the medians over the rounds, and each
 # ratio is the median of the rounds' ratios. setsid: no controlling terminal, so the
 # programs do not wait for a key.
-for round in 1 2 3 4 5; do
-  setsid hyperfine --shell sh --warmup 20 --runs "$(( (runs + 4) / 5 ))" --style none \
+for round in $(seq 10); do
+  setsid hyperfine --shell sh --warmup 20 --runs "$(( (runs + 9) / 10 ))" --style none \
     --export-json "$work/times.$round.json" \
     -n floor "$floor" -n cipher "$cipher" -n decipher "$decipher" -n "openssl enc" "$openssl" > /dev/null
 done
@@ -60,7 +60,7 @@ python3 - "$work" <<'PY'
 import json, statistics, sys
 work = sys.argv[1]
 rounds = []
-for k in range(1, 6):
+for k in range(1, 11):
     r = json.load(open(f"{work}/times.{k}.json"))["results"]
     rounds.append({x["command"]: x["median"] * 1e3 for x in r})
 med = {n: statistics.median(r[n] for r in rounds) for n in rounds[0]}

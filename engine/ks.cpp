@@ -14,7 +14,7 @@ static void ksload(gl56array ipc1, gl48array ipc2)
 // Rotate a 28-bit register (C or D) left by `shifts` positions (1 or 2).
 static void ksrotate(int *half, int shifts)
 {
-    int first[2] = {half[0], half[1]};
+    const int first[2] = {half[0], half[1]};
     for (int j = 0; j < 28 - shifts; j++)
         half[j] = half[j + shifts];
     for (int s = 0; s < shifts; s++)

@@ -148,8 +148,8 @@ TEST(Engine, OnlyTheLowBitOfEachElementCounts)
         for (auto direction : {des, d_des}) {
             direction(block, key, out, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1, e.ipc2, e.glicd,
                       &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
-            direction(wideblock, widekey, wideout, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1,
-                      e.ipc2, e.glicd, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+            direction(wideblock, widekey, wideout, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1, e.ipc2,
+                      e.glicd, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
             EXPECT_EQ(frombits(out), frombits(wideout));
         }
         gl32array fout, widefout;
