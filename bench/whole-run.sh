@@ -64,7 +64,10 @@ for k in range(1, 11):
     r = json.load(open(f"{work}/times.{k}.json"))["results"]
     rounds.append({x["command"]: x["median"] * 1e3 for x in r})
 med = {n: statistics.median(r[n] for r in rounds) for n in rounds[0]}
-ratio = lambda a, b: statistics.median(r[a] / r[b] for r in rounds)
+def ratio(a, b):
+    # hyperfine subtracts the shell's start-up; in a very short run a time can come out 0.
+    rs = [r[a] / r[b] for r in rounds if r[b] > 0]
+    return statistics.median(rs) if rs else float("nan")
 rss = {n: int(open(f"{work}/rss.{n}").read()) for n in ("floor", "cipher", "openssl")}
 print(f"{'command':<12} {'median ms':>10} {'peak KiB':>9}")
 for n, k in (("floor", "floor"), ("cipher", "cipher"), ("decipher", None), ("openssl enc", "openssl")):

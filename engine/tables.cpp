@@ -4,10 +4,10 @@
 
 #include "des.h"
 
-// One character from a table file; the stream is used by this thread only, so
-// without taking its lock for every character.
+// One character from a table file; on POSIX systems without taking the stream's
+// lock for every character, since only this thread uses it.
 #ifdef _WIN32
-#define glgetc _getc_nolock
+#define glgetc getc
 #else
 #define glgetc getc_unlocked
 #endif

@@ -18,17 +18,30 @@ std::string tabledir() { return DES_TABLE_DIR; }
 runresult runprogram(const std::string &program, const std::string &input, const std::string &dir,
                      const std::string &stdoutto)
 {
-    int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err))
+    return runcommand({bindir() + "/" + program}, input, dir, stdoutto);
+}
+
+runresult runcommand(const std::vector<std::string> &argv, const std::string &input,
+                     const std::string &dir, const std::string &stdoutto)
+{
+    // Standard error goes to a file: a helper the program leaves behind (wine's server)
+    // may hold it open long after the program has ended.
+    int in[2], out[2];
+    FILE *errfile = std::tmpfile();
+    if (pipe(in) || pipe(out) || errfile == nullptr)
         throw std::runtime_error("pipe");
-    std::string path = bindir() + "/" + program;
+    int err = fileno(errfile);
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         setsid();  // no controlling terminal: the programs never wait for a key
         dup2(in[0], 0);
         dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+        dup2(err, 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err})
             close(fd);
         if (stdoutto == "-") {
             close(1);
@@ -40,12 +53,11 @@ runresult runprogram(const std::string &program, const std::string &input, const
         }
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        execv(args[0], args.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
-    close(err[1]);
     runresult r;
     size_t written = 0;
     fcntl(in[1], F_SETFL, O_NONBLOCK);
@@ -53,23 +65,21 @@ runresult runprogram(const std::string &program, const std::string &input, const
         close(in[1]);
         in[1] = -1;
     }
-    // Feed standard input and drain both outputs at once, so no pipe fills up.
-    while (out[0] >= 0 || err[0] >= 0) {
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-        poll(fds, 3, 10000);
-        for (int i = 0; i < 2; i++) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
+    // Feed standard input and drain standard output at once, so no pipe fills up.
+    while (out[0] >= 0) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+        poll(fds, 2, 10000);
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char buf[4096];
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            ssize_t n = read(out[0], buf, sizeof buf);
             if (n <= 0) {
-                close(fds[i].fd);
-                (i == 0 ? out[0] : err[0]) = -1;
+                close(out[0]);
+                out[0] = -1;
             } else {
-                (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+                r.out.append(buf, static_cast<size_t>(n));
             }
         }
-        if (in[1] >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+        if (in[1] >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
             ssize_t n = write(in[1], input.data() + written, input.size() - written);
             if (n > 0)
                 written += static_cast<size_t>(n);
@@ -83,9 +93,13 @@ runresult runprogram(const std::string &program, const std::string &input, const
         close(in[1]);
     int status;
     waitpid(pid, &status, 0);
+    std::rewind(errfile);
+    for (int c; (c = std::fgetc(errfile)) != EOF;)
+        r.err += static_cast<char>(c);
+    std::fclose(errfile);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << program << ": " << r.err;
-    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << program << ": " << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << argv[0] << ": " << r.err;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << argv[0] << ": " << r.err;
     return r;
 }
 

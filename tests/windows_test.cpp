@@ -1,0 +1,98 @@
+// The Windows programs (mingw-w64 cross build) under wine, standard input from a pipe,
+// against the POSIX programs: same transcripts once CRLF is read as LF, the same
+// failure for a missing table file, and a round trip. Skipped, and said so, where
+// mingw-w64 or wine is missing.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "process.h"
+
+namespace {
+
+class Windows : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (std::string(DES_WINDOWS_BIN_DIR).empty())
+            GTEST_SKIP() << "mingw-w64 (g++-mingw-w64-x86-64-posix) not found: Windows tests skipped";
+        if (std::string(DES_WINE).empty())
+            GTEST_SKIP() << "wine (wine64) not found: Windows tests skipped";
+        // A wine prefix of the build's own; wine makes it on first use.
+        setenv("WINEPREFIX", DES_WINEPREFIX, 1);
+        setenv("WINEDEBUG", "-all", 1);
+    }
+
+    // Run NAME.exe under wine in dir, with input on standard input.
+    static runresult run(const std::string &program, const std::string &input,
+                         const std::string &dir = DES_WINDOWS_BIN_DIR)
+    {
+        std::string exe = std::string(DES_WINDOWS_BIN_DIR) + "/" + program + ".exe";
+        return runcommand({DES_WINE, exe}, input, dir);
+    }
+};
+
+// Text mode on Windows writes a line break as CR LF.
+std::string lf(const std::string &crlf)
+{
+    std::string s;
+    for (size_t i = 0; i < crlf.size(); i++)
+        if (!(crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n'))
+            s += crlf[i];
+    return s;
+}
+
+TEST_F(Windows, TranscriptsEqualThePosixOnes)
+{
+    const struct {
+        const char *program;
+        const char *input;
+    } runs[] = {{"cipher", "0123456789abcdef\n133457799bbcdff1\n"},
+                {"decipher", "85e813540f0ab405\n133457799bbcdff1\n"},
+                {"txtenc", "abc\nkey12345\n"},
+                {"txtdec", "2040b4ee44344937 key12345\n"}};
+    for (const auto &r : runs) {
+        runresult windows = run(r.program, r.input);
+        runresult posix = runprogram(r.program, r.input);
+        EXPECT_EQ(windows.status, 0) << r.program;
+        EXPECT_NE(windows.out.find("\r\n"), std::string::npos) << "text mode writes CR LF";
+        EXPECT_EQ(lf(windows.out), posix.out) << r.program;
+    }
+}
+
+TEST_F(Windows, MissingTableFileGivesTheMessageAndStatus1)
+{
+    const struct {
+        const char *file;
+        const char *tail;  // how the output ends
+    } cases[] = {{"hex.dat", "File hex.dat can't be opened"},
+                 {"cyfuni.dat", "Ciphering is running...File cyfuni.dat can't be opened"}};
+    const std::vector<std::string> all = {"ksinpu.dat", "cyfuni.dat", "desinp.dat", "hex.dat"};
+    for (const auto &c : cases) {
+        tempdir dir;
+        std::vector<std::string> present;
+        for (const std::string &name : all)
+            if (name != c.file)
+                present.push_back(name);
+        copytables(dir.path, present);
+        runresult r = run("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
+        EXPECT_EQ(r.status, 1) << c.file;
+        std::string tail = c.tail;
+        ASSERT_GE(r.out.size(), tail.size()) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    }
+}
+
+TEST_F(Windows, DecipherGivesBackWhatCipherEncrypted)
+{
+    const std::string block = "8787878787878787", key = "0e329232ea6d0d73";
+    runresult c = run("cipher", block + "\n" + key + "\n");
+    std::string printed = digits(after(lf(c.out), "Cipher hex: "));
+    EXPECT_EQ(printed, "0000000000000000");  // the SP 800-20 example: 8787... under 0E32... gives 0
+    runresult d = run("decipher", printed + "\n" + key + "\n");
+    EXPECT_EQ(digits(after(lf(d.out), "DeCipher hex: ")), block);
+    EXPECT_EQ(d.status, 0);
+}
+
+}  // namespace
