@@ -32,6 +32,7 @@ runresult runcommand(const std::vector<std::string> &argv, const std::string &in
         throw std::runtime_error("pipe");
     int err = fileno(errfile);
     std::vector<char *> args;
+    args.reserve(argv.size() + 1);
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);

@@ -16,7 +16,8 @@ class Windows : public ::testing::Test {
     void SetUp() override
     {
         if (std::string(DES_WINDOWS_BIN_DIR).empty())
-            GTEST_SKIP() << "mingw-w64 (g++-mingw-w64-x86-64-posix) not found: Windows tests skipped";
+            GTEST_SKIP()
+                << "mingw-w64 (g++-mingw-w64-x86-64-posix) not found: Windows tests skipped";
         if (std::string(DES_WINE).empty())
             GTEST_SKIP() << "wine (wine64) not found: Windows tests skipped";
         // A wine prefix of the build's own; wine makes it on first use.
