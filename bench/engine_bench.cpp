@@ -6,19 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <openssl/des.h>
 
-#include "../engine/des.h"
+#include "../tests/enginestate.h"
 
 namespace {
-
-struct engine {
-    gl64array ip, ipm;
-    gl56array ipc1, glicd;
-    gl48array ipc2, iet;
-    gl32array ipp;
-    gl16_4_8array is;
-    gl4_16array ibin;
-    int desflg = 1, ksflg = 1, cyflg = 1;
-};
 
 struct pair {
     uint64_t block, key;
@@ -33,22 +23,13 @@ std::vector<pair> pairs()
     return p;
 }
 
-void tobits(uint64_t v, int *bits)
-{
-    for (int j = 0; j < 64; j++)
-        bits[j] = static_cast<int>((v >> (63 - j)) & 1);
-}
-
 // des or d_des per block, the tables already in place (flags cleared), all sixteen
 // round keys made in every call.
 void transform(benchmark::State &state, decltype(des) *direction)
 {
-    engine e;
-    gl64array inpt, key, jotput;
-    tobits(0, inpt);
-    tobits(0, key);
-    des(inpt, key, jotput, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1, e.ipc2, e.glicd, &e.cyflg,
-        e.iet, e.ipp, e.is, e.ibin);
+    enginestate e;
+    gl64array inpt = {}, key = {}, jotput;
+    e.transform(des, inpt, key, jotput);  // load the tables
     std::vector<pair> p = pairs();
     std::vector<std::vector<int>> blocks, keys;
     for (const pair &x : p) {
@@ -59,8 +40,7 @@ void transform(benchmark::State &state, decltype(des) *direction)
     }
     size_t i = 0;
     for (auto _ : state) {
-        direction(blocks[i].data(), keys[i].data(), jotput, &e.desflg, e.ip, e.ipm, &e.ksflg,
-                  e.ipc1, e.ipc2, e.glicd, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+        e.transform(direction, blocks[i].data(), keys[i].data(), jotput);
         benchmark::DoNotOptimize(jotput);
         i = (i + 1) % p.size();
     }
@@ -69,15 +49,14 @@ void transform(benchmark::State &state, decltype(des) *direction)
 void des_per_block(benchmark::State &state) { transform(state, des); }
 void d_des_per_block(benchmark::State &state) { transform(state, d_des); }
 
-// Reading the three engine table files: one transform with all flags set, less the
-// transform with the tables in place measured above.
+// Reading the three engine table files: one transform with all flags set (the
+// transform alone, with the tables in place, is measured above).
 void table_loading(benchmark::State &state)
 {
     gl64array inpt = {}, key = {}, jotput;
     for (auto _ : state) {
-        engine e;
-        des(inpt, key, jotput, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1, e.ipc2, e.glicd, &e.cyflg,
-            e.iet, e.ipp, e.is, e.ibin);
+        enginestate e;
+        e.transform(des, inpt, key, jotput);
         benchmark::DoNotOptimize(jotput);
     }
 }

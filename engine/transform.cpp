@@ -18,7 +18,7 @@ void desround(int *l, const int *r, const int *kn, int *cyflg, gl48array iet, gl
     int sout[32];
     cytables(cyflg, iet, ipp, is, ibin);
     cysbox(r, kn, sout, iet, is, ibin);
-    // P, and L plus f(R, K) modulo 2; both are bits (see IP below).
+    // P, and L plus f(R, K) modulo 2: for bits, the exclusive or.
     for (int j = 0; j < 32; j++)
         l[j] ^= sout[ipp[j] - 1];
 }

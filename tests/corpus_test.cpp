@@ -37,7 +37,7 @@ TEST(Corpus, ContentOfEachTableFile)
     for (const std::string &table : all)
         for (const fs::path &input : inputs(table)) {
             tempdir dir;
-            copytables(dir.path, all);
+            copytables(dir.path);
             writefile(dir.path + "/" + table, readfile(input.string()));
             runresult r = runprogram("cipher", "", dir.path);
             if (r.status == 1)

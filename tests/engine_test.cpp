@@ -13,29 +13,15 @@
 #include <openssl/des.h>
 #include <unistd.h>
 
-#include "../engine/des.h"
+#include "enginestate.h"
 #include "process.h"
 
 namespace {
 
-// One set of tables, register and load flags, as a program's main routine holds them.
-struct engine {
-    gl64array ip, ipm;
-    gl56array ipc1, glicd;
-    gl48array ipc2, iet;
-    gl32array ipp;
-    gl16_4_8array is;
-    gl4_16array ibin;
-    int desflg = 1, ksflg = 1, cyflg = 1;
-
+// The engine as a program holds it, run on 64-bit numbers.
+struct engine : enginestate {
     uint64_t run(uint64_t block, uint64_t key, bool decrypt);
 };
-
-void tobits(uint64_t v, int *bits)
-{
-    for (int j = 0; j < 64; j++)
-        bits[j] = static_cast<int>((v >> (63 - j)) & 1);
-}
 
 uint64_t frombits(const int *bits)
 {
@@ -53,8 +39,7 @@ uint64_t engine::run(uint64_t block, uint64_t key, bool decrypt)
     std::fill(jotput, jotput + 64, 7);  // a bit left unwritten is caught by frombits
     tobits(block, inpt);
     tobits(key, k);
-    (decrypt ? d_des : des)(inpt, k, jotput, &desflg, ip, ipm, &ksflg, ipc1, ipc2, glicd, &cyflg,
-                            iet, ipp, is, ibin);
+    transform(decrypt ? d_des : des, inpt, k, jotput);
     return frombits(jotput);
 }
 
@@ -146,10 +131,8 @@ TEST(Engine, OnlyTheLowBitOfEachElementCounts)
             widekey[j] = key[j] + 2 * even(random);
         }
         for (auto direction : {des, d_des}) {
-            direction(block, key, out, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1, e.ipc2, e.glicd,
-                      &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
-            direction(wideblock, widekey, wideout, &e.desflg, e.ip, e.ipm, &e.ksflg, e.ipc1, e.ipc2,
-                      e.glicd, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+            e.transform(direction, block, key, out);
+            e.transform(direction, wideblock, widekey, wideout);
             EXPECT_EQ(frombits(out), frombits(wideout));
         }
         gl32array fout, widefout;

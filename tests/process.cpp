@@ -137,10 +137,11 @@ std::vector<std::string> tabletokens(const std::string &name)
     return tokens;
 }
 
-void copytables(const std::string &dir, const std::vector<std::string> &names)
+void copytables(const std::string &dir, const std::string &missing)
 {
-    for (const std::string &name : names)
-        writefile(dir + "/" + name, readfile(tabledir() + "/" + name));
+    for (const std::string name : {"ksinpu.dat", "cyfuni.dat", "desinp.dat", "hex.dat"})
+        if (name != missing)
+            writefile(dir + "/" + name, readfile(tabledir() + "/" + name));
 }
 
 std::string bits(const std::string &hex)

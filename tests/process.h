@@ -42,8 +42,8 @@ void writefile(const std::string &path, const std::string &content);
 
 // The whitespace-separated tokens of a shipped table file.
 std::vector<std::string> tabletokens(const std::string &name);
-// Copy the shipped table files named into dir.
-void copytables(const std::string &dir, const std::vector<std::string> &names);
+// Copy the four shipped table files into dir, all but the one named `missing` (if any).
+void copytables(const std::string &dir, const std::string &missing = "");
 
 // The 64 binary digits of 16 hexadecimal digits, as the bits lines show them.
 std::string bits(const std::string &hex);

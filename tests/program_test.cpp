@@ -116,7 +116,6 @@ TEST(HexPrograms, DecipherGivesBackWhatCipherEncrypted)
 // A missing table file: the message where that file is first needed, exit status 1.
 TEST(TableFiles, MissingFileEndsTheProgramAtItsPoint)
 {
-    const std::vector<std::string> all = {"ksinpu.dat", "cyfuni.dat", "desinp.dat", "hex.dat"};
     const std::string dialogue = "Type Key <16 hexadecimal characters [0..f] + ENTER>:\n";
     struct missingcase {
         std::string file;
@@ -128,11 +127,7 @@ TEST(TableFiles, MissingFileEndsTheProgramAtItsPoint)
                                  {"cyfuni.dat", "Ciphering is running..."}};
     for (const missingcase &c : cases) {
         tempdir dir;
-        std::vector<std::string> present;
-        for (const std::string &name : all)
-            if (name != c.file)
-                present.push_back(name);
-        copytables(dir.path, present);
+        copytables(dir.path, c.file);
         runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
         EXPECT_EQ(r.status, 1) << c.file;
         std::string message = "File " + c.file + " can't be opened";
@@ -179,7 +174,7 @@ TEST(TableFiles, DamagedFileEndsTheProgramWithAMessage)
     };
     for (const damagecase &c : cases) {
         tempdir dir;
-        copytables(dir.path, {"ksinpu.dat", "cyfuni.dat", "desinp.dat", "hex.dat"});
+        copytables(dir.path);
         std::vector<std::string> tokens = tabletokens(c.file);
         if (c.entry > 0)
             tokens[static_cast<size_t>(c.entry - 1)] = c.token;

@@ -69,14 +69,9 @@ TEST_F(Windows, MissingTableFileGivesTheMessageAndStatus1)
         const char *tail;  // how the output ends
     } cases[] = {{"hex.dat", "File hex.dat can't be opened"},
                  {"cyfuni.dat", "Ciphering is running...File cyfuni.dat can't be opened"}};
-    const std::vector<std::string> all = {"ksinpu.dat", "cyfuni.dat", "desinp.dat", "hex.dat"};
     for (const auto &c : cases) {
         tempdir dir;
-        std::vector<std::string> present;
-        for (const std::string &name : all)
-            if (name != c.file)
-                present.push_back(name);
-        copytables(dir.path, present);
+        copytables(dir.path, c.file);
         runresult r = run("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
         EXPECT_EQ(r.status, 1) << c.file;
         std::string tail = c.tail;
