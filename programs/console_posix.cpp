@@ -53,7 +53,6 @@ void waitforkey()
     sigprocmask(SIG_BLOCK, &block, &old);
     struct sigaction action = {}, previous[nendsignals];
     action.sa_handler = restoreandraise;
-    sigemptyset(&action.sa_mask);
     action.sa_mask = block;
     waitsaved = saved;
     waitfd = fd;

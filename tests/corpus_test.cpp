@@ -26,7 +26,7 @@ TEST(Corpus, StandardInputOfEachProgram)
         for (const fs::path &input : inputs(program)) {
             runresult r = runprogram(program, readfile(input.string()));
             EXPECT_EQ(r.status, 0) << input;
-            EXPECT_GE(r.out.size(), 12u);
+            ASSERT_GE(r.out.size(), 12u) << input;
             EXPECT_EQ(r.out.substr(r.out.size() - 12), "Press ENTER\n") << input;
         }
 }
