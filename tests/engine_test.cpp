@@ -181,6 +181,22 @@ TEST(Engine, RoundZeroRefillsTheKeyRegister)
     EXPECT_EQ(e.run(0x0123456789ABCDEF, 0x133457799BBCDFF1, false), 0x85E813540F0AB405u);
 }
 
+// A round outside 0 to 15 is never made by the transform; called anyway, the key
+// schedule rotates by two and selects a key, and indexes nothing with the round.
+TEST(Engine, KeyScheduleOutsideItsRoundsStaysWithinItsArrays)
+{
+    engine e;
+    e.run(0, 0, false);  // load the tables
+    gl64array key;
+    tobits(0x133457799BBCDFF1, key);
+    gl48array kn;
+    for (int n : {0, -1, 16, 1000000, -1000000}) {
+        ks(key, n, kn, &e.ksflg, e.ipc1, e.ipc2, e.glicd);
+        for (int bit : kn)
+            EXPECT_TRUE(bit == 0 || bit == 1) << "round " << n;
+    }
+}
+
 TEST(Engine, CipherFunctionOfZerosIsPOfTheFirstSBoxEntries)
 {
     engine e;
