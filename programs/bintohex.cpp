@@ -1,4 +1,5 @@
-// Hexadecimal text out: bits to digits (BINTOHEX), bits to bytes (BINTOCHARS), bytes to digits (ASCIITOHEX).
+// Hexadecimal text out: bits to digits (BINTOHEX), bits to bytes (BINTOCHARS),
+// bytes to digits (ASCIITOHEX).
 #include "convert.h"
 
 // The value of the 4-bit group i of a bit vector, element 4i weighing 8.
