@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/des.h>
 
-#include "../tests/enginestate.h"
+#include "enginestate.h"
 
 namespace {
 

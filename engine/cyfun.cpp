@@ -1,25 +1,33 @@
 // The cipher function f of one round.
-#include "des.h"
+#include "cipherfunction.h"
+#include "tablefile.h"
 
-static const char *const sboxname[8] = {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
+// Read cyfuni.dat: E, 48 positions within 1..32; P, 32 within 1..32; S1 to S8, each
+// 4 rows of 16 values within 0..15; the bit patterns of 0 to 15.
+static void cyload(gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin)
+{
+    static const char *const sboxname[8] = {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
+    glfile f;
+    glbegin(&f, "cyfuni.dat");
+    gltable(&f, "E", 48, 1, 32, iet);
+    gltable(&f, "P", 32, 1, 32, ipp);
+    for (int b = 0; b < 8; b++) {
+        int box[64];
+        gltable(&f, sboxname[b], 64, 0, 15, box);
+        for (int r = 0; r < 4; r++)
+            for (int c = 0; c < 16; c++)
+                is[c][r][b] = box[16 * r + c];
+    }
+    glbits(&f, ibin);
+    glend(&f);
+}
 
 void cytables(int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin)
 {
     if (!*cyflg)
         return;
     *cyflg = 0;
-    FILE *infile;
-    glopen(&infile, "cyfuni.dat");
-    gltable(infile, "cyfuni.dat", 1, "E", 48, 1, 32, iet);
-    gltable(infile, "cyfuni.dat", 49, "P", 32, 1, 32, ipp);
-    int entry = 81;
-    for (int b = 0; b < 8; b++)
-        for (int r = 0; r < 4; r++)
-            for (int c = 0; c < 16; c++, entry++)
-                glread(infile, "cyfuni.dat", entry, sboxname[b], 16 * r + c + 1, 0, 15,
-                       &is[c][r][b]);
-    glbits(infile, "cyfuni.dat", 593, ibin);
-    std::fclose(infile);
+    cyload(iet, ipp, is, ibin);
 }
 
 void cysbox(const int *ir, const int *k, int *itmp, const gl48array iet, gl16_4_8array is,

@@ -1,19 +1,23 @@
 // The block transform in both directions: IP, sixteen rounds, the exchange of the
 // halves and inverse IP, with all sixteen round keys made before the first round.
-#include "des.h"
+#include "cipherfunction.h"
+#include "tablefile.h"
 
-// Read desinp.dat: IP, then inverse IP (64 positions each).
+// Read desinp.dat: IP, 64 positions within 1..64; inverse IP, the same.
 static void desload(gl64array ip, gl64array ipm)
 {
-    FILE *infile;
-    glopen(&infile, "desinp.dat");
-    gltable(infile, "desinp.dat", 1, "IP", 64, 1, 64, ip);
-    gltable(infile, "desinp.dat", 65, "inverse IP", 64, 1, 64, ipm);
-    std::fclose(infile);
+    glfile f;
+    glbegin(&f, "desinp.dat");
+    gltable(&f, "IP", 64, 1, 64, ip);
+    gltable(&f, "inverse IP", 64, 1, 64, ipm);
+    glend(&f);
 }
 
-void desround(int *l, const int *r, const int *kn, int *cyflg, gl48array iet, gl32array ipp,
-              gl16_4_8array is, gl4_16array ibin)
+// One round with round key kn on the halves L and R, which hold bits: L becomes
+// L xor f(R, K). The caller then exchanges the roles of the two halves, so that the
+// new L is the old R and the new R is L xor f(R, K).
+static void desround(int *l, const int *r, const int *kn, int *cyflg, gl48array iet, gl32array ipp,
+                     gl16_4_8array is, gl4_16array ibin)
 {
     int sout[32];
     cytables(cyflg, iet, ipp, is, ibin);

@@ -6,7 +6,8 @@
 void clearscreen();
 
 // Wait for one key press, read without echo and discarded; keys typed before the
-// wait do not count. Returns at once when there is no console to read from.
+// wait do not count. Returns at once when standard output is not a terminal (nobody
+// sees the request) or there is no terminal to read the key from.
 void waitforkey();
 
 #endif

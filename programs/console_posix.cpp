@@ -1,8 +1,8 @@
 // The console on a POSIX terminal: ECMA-48 sequences to clear the screen, and one
 // key read from the controlling terminal in non-canonical mode without echo.
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -14,28 +14,129 @@ void clearscreen()
 {
     // Cursor home, erase the display, erase the saved lines.
     if (isatty(STDOUT_FILENO))
-        std::fputs("\033[H\033[2J\033[3J", stdout);
+        fputs("\033[H\033[2J\033[3J", stdout);
 }
 
-// The terminal's settings while the wait has changed them, for the signal handler.
+// The terminal during the wait, its modes before the wait and in it, for the handlers.
 static int waitfd = -1;
-static struct termios waitsaved;
+static struct termios waitsaved, waitraw;
 
-// Put the terminal back before a signal ends the process during the wait.
-static void restoreandraise(int sig)
+// Signals that end a process unless caught: the terminal is put back first. (SIGKILL
+// cannot be caught; the real-time signals are added at run time.)
+static const int endsignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,  SIGUSR1,   SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS, SIGPROF, SIGVTALRM,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// Whether the process is in the terminal's foreground: only then are its modes ours to set.
+static int inforeground() { return tcgetpgrp(waitfd) == getpgrp(); }
+
+// A signal that ends the process: put the terminal back, then end as the signal does.
+static void endhandler(int sig)
 {
-    if (waitfd >= 0)
+    tcsetattr(waitfd, TCSANOW, &waitsaved);
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered as the handler returns
+}
+
+static struct sigaction stopaction;
+
+// A stop (SIGTSTP): give the terminal its modes back while stopped. When continued,
+// SIGCONT takes the one-key mode up again.
+static void stophandler(int sig)
+{
+    if (inforeground())
         tcsetattr(waitfd, TCSANOW, &waitsaved);
     signal(sig, SIG_DFL);
-    raise(sig);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);  // stops here until continued
+    // cppcheck-suppress unreachableCode ; raise() returns once the process is continued
+    sigaction(sig, &stopaction, nullptr);
 }
 
-static const int endsignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-static const int nendsignals = sizeof endsignals / sizeof endsignals[0];
+// Continued (after SIGTSTP, SIGSTOP or a stop for reading in the background): one-key
+// mode again, once the process is back in the foreground; what was typed meanwhile
+// does not count.
+static void conthandler(int /*sig*/)
+{
+    if (inforeground())
+        tcsetattr(waitfd, TCSAFLUSH, &waitraw);
+}
+
+// The handlers of the wait, and what they replace.
+struct waithandlers {
+    sigset_t all;
+    struct sigaction previous[NSIG];
+    int installed[NSIG];
+};
+
+static void addsignal(waithandlers *h, int sig, void (*handler)(int))
+{
+    h->installed[sig] = 0;
+    if (sigaction(sig, nullptr, &h->previous[sig]) != 0 || h->previous[sig].sa_handler == SIG_IGN)
+        return;  // a signal the caller ignores stays ignored
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_mask = h->all;
+    if (sigaction(sig, &action, nullptr) == 0)
+        h->installed[sig] = 1;
+}
+
+// The signals the wait handles.
+static void waitsignals(sigset_t *all)
+{
+    sigemptyset(all);
+    for (int sig : endsignals)
+        sigaddset(all, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        sigaddset(all, sig);
+    sigaddset(all, SIGTSTP);
+    sigaddset(all, SIGCONT);
+}
+
+static void installhandlers(waithandlers *h)
+{
+    for (int sig : endsignals)
+        addsignal(h, sig, endhandler);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        addsignal(h, sig, endhandler);
+    addsignal(h, SIGCONT, conthandler);
+    // The stop handler lets SIGCONT in while it is stopped.
+    stopaction = {};
+    stopaction.sa_handler = stophandler;
+    stopaction.sa_mask = h->all;
+    sigdelset(&stopaction.sa_mask, SIGCONT);
+    h->installed[SIGTSTP] = 0;
+    if (sigaction(SIGTSTP, nullptr, &h->previous[SIGTSTP]) == 0 &&
+        h->previous[SIGTSTP].sa_handler != SIG_IGN)
+        h->installed[SIGTSTP] = sigaction(SIGTSTP, &stopaction, nullptr) == 0;
+}
+
+static void removehandlers(const waithandlers *h)
+{
+    for (int sig = 1; sig < NSIG; sig++)
+        if (sigismember(&h->all, sig) == 1 && h->installed[sig])
+            sigaction(sig, &h->previous[sig], nullptr);
+}
 
 void waitforkey()
 {
-    std::fflush(stdout);
+    fflush(stdout);
+    // Only a person who sees the dialogue on a terminal is asked for a key.
+    if (!isatty(STDOUT_FILENO))
+        return;
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return;  // no controlling terminal: nobody to wait for
@@ -45,43 +146,36 @@ void waitforkey()
         return;
     }
 
-    // Install the handlers with the signals blocked, so none arrives half-way.
-    sigset_t block, old;
-    sigemptyset(&block);
-    for (int i = 0; i < nendsignals; i++)
-        sigaddset(&block, endsignals[i]);
-    sigprocmask(SIG_BLOCK, &block, &old);
-    struct sigaction action = {}, previous[nendsignals];
-    action.sa_handler = restoreandraise;
-    action.sa_mask = block;
-    waitsaved = saved;
-    waitfd = fd;
-    for (int i = 0; i < nendsignals; i++) {
-        sigaction(endsignals[i], nullptr, &previous[i]);
-        if (previous[i].sa_handler != SIG_IGN)
-            sigaction(endsignals[i], &action, nullptr);
-    }
-
     // One byte at a time, no echo; Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-V are keys like any other.
-    struct termios raw = saved;
-    raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~(IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    waitsaved = saved;
+    waitraw = saved;
+    waitraw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+    waitraw.c_iflag &= ~(IXON);
+    waitraw.c_cc[VMIN] = 1;
+    waitraw.c_cc[VTIME] = 0;
+    waitfd = fd;
+
+    // Install the handlers with their signals blocked, so none arrives half-way.
+    static waithandlers h;
+    sigset_t old;
+    waitsignals(&h.all);
+    sigprocmask(SIG_BLOCK, &h.all, &old);
+    installhandlers(&h);
     // TCSAFLUSH discards what was typed ahead, so only a key pressed now ends the wait.
-    int changed = tcsetattr(fd, TCSAFLUSH, &raw) == 0;
+    int changed = tcsetattr(fd, TCSAFLUSH, &waitraw) == 0;
     sigprocmask(SIG_SETMASK, &old, nullptr);
 
     if (changed) {
-        unsigned char key;
-        while (read(fd, &key, 1) < 0 && errno == EINTR) {}
+        // A key may send several bytes (an arrow, F1, a letter in UTF-8): they come in
+        // one piece, and whatever is left is discarded with the modes put back.
+        unsigned char key[64];
+        while (read(fd, key, sizeof key) < 0 && errno == EINTR) {}
     }
 
-    sigprocmask(SIG_BLOCK, &block, nullptr);
-    tcsetattr(fd, TCSANOW, &saved);
+    sigprocmask(SIG_BLOCK, &h.all, nullptr);
+    tcsetattr(fd, TCSAFLUSH, &saved);
     waitfd = -1;
-    for (int i = 0; i < nendsignals; i++)
-        sigaction(endsignals[i], &previous[i], nullptr);
+    removehandlers(&h);
     sigprocmask(SIG_SETMASK, &old, nullptr);
     close(fd);
 }

@@ -2,15 +2,17 @@
 #ifndef DES_PROGRAMS_DIALOGUE_H
 #define DES_PROGRAMS_DIALOGUE_H
 
-#include "../engine/des.h"
+#include "des.h"
+#include "entry.h"
 
-// The texts of one entry (block or key), trailing blanks included. An entry with an
-// echo is typed as ASCII text and echoed in hexadecimal; one without is typed in hexadecimal.
+// The texts of one entry (block or key), trailing blanks included.
 struct entrytexts {
-    const char *prompt;  // prompt line
-    const char *label;   // field label line
-    const char *echo;    // format of the hexadecimal echo, or nullptr
-    const char *bits;    // bits label
+    fieldkind kind;
+    const char *prompt;   // prompt line
+    const char *label;    // field label line
+    const char *echo;     // an ASCII field's hexadecimal echo: the text before the digits
+    const char *echoend;  // and after them, before the line break
+    const char *bits;     // bits label
 };
 
 // What makes one program: its texts, its direction and whether it shows the result as characters.

@@ -1,43 +1,53 @@
-// Reading an entry field from standard input.
-#include <cstdio>
+// Typed text into bits.
+#include <ctype.h>
 
-#include "convert.h"
 #include "entry.h"
+#include "output.h"
 
-static int isspacechar(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-void readword(char *field, int size, int *typed, int *longer)
+void readword(FILE *in, char *field, int size, int *typed, int *longer)
 {
     // What was printed stands on the screen before the program waits for typing.
-    std::fflush(stdout);
+    fflush(stdout);
     *typed = 0;
     *longer = 0;
-    int c = std::getchar();
-    while (c != EOF && isspacechar(c))
-        c = std::getchar();
+    int c = getc(in);
+    while (c != EOF && isspace(c))
+        c = getc(in);
     if (c == EOF)
         return;
     int n = 0;
-    for (; c != EOF && !isspacechar(c); c = std::getchar()) {
+    for (; c != EOF && !isspace(c); c = getc(in)) {
         if (n < size)
             field[n++] = static_cast<char>(c);
         else
             *longer = 1;
     }
     if (c != EOF)
-        std::ungetc(c, stdin);  // the white space that ended the word stays in the input
+        ungetc(c, in);  // the white space that ended the word stays in the input
     field[n] = 0;
     *typed = n;
 }
 
-void entrynotes(const char *field, int size, int typed, int longer, int hexadecimal)
+int hexdigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Print the notes about an entry: that only the first `size` characters (bytes, in an
+// ASCII field) were used, and, for a hexadecimal field, at which positions the typed
+// characters are not hexadecimal digits.
+static void entrynotes(fieldkind kind, const char *field, int size, int typed, int longer)
 {
     if (longer)
-        std::printf("Note: only the first %d characters are used.\n", size);
-    if (!hexadecimal)
+        printf("Note: only the first %d %s are used.\n", size,
+               kind == hexfield ? "characters" : "bytes");
+    if (kind != hexfield)
         return;
     int bad[16], nbad = 0;
     for (int i = 0; i < typed && i < 16; i++)
@@ -46,13 +56,62 @@ void entrynotes(const char *field, int size, int typed, int longer, int hexadeci
     if (nbad == 0)
         return;
     if (nbad == 1) {
-        std::printf(
-            "Note: the character at position %d is not a hexadecimal digit and counts as 0.\n",
-            bad[0]);
+        printf("Note: the character at position %d is not a hexadecimal digit and counts as 0.\n",
+               bad[0]);
         return;
     }
-    std::printf("Note: the characters at positions ");
+    fputs("Note: the characters at positions ", stdout);
     for (int i = 0; i < nbad; i++)
-        std::printf(i == 0 ? "%d" : i < nbad - 1 ? ", %d" : " and %d", bad[i]);
-    std::printf(" are not hexadecimal digits and count as 0.\n");
+        printf(i == 0 ? "%d" : i < nbad - 1 ? ", %d" : " and %d", bad[i]);
+    fputs(" are not hexadecimal digits and count as 0.\n", stdout);
+}
+
+// Fill a field of `size` characters with '0', show it under its label line with the
+// cursor back at its start, read the word typed over it and print the notes about it.
+static void typeover(fieldkind kind, const char *label, char *field, int size)
+{
+    for (int i = 0; i < size; i++)
+        field[i] = '0';
+    field[size] = 0;
+    puts(label);
+    fputs(field, stdout);
+    putchar('\r');
+    int typed, longer;
+    readword(stdin, field, size, &typed, &longer);
+    if (kind == asciifield)
+        putchar('\n');
+    entrynotes(kind, field, size, typed, longer);
+}
+
+void typeentry(fieldkind kind, const char *label, char *htext)
+{
+    if (kind == hexfield) {
+        typeover(kind, label, htext, 16);
+        return;
+    }
+    char stext[9];
+    typeover(kind, label, stext, 8);
+    ASCIITOHEX(stext, htext);
+}
+
+void HEXTOBIN(const char *htext, int *result, gl4_16array hexinbin)
+{
+    for (int i = 0; i < 16; i++) {
+        int value = hexdigit(htext[i]);
+        if (value < 0)
+            value = 0;
+        for (int j = 0; j < 4; j++)
+            result[4 * i + j] = hexinbin[j][value];
+    }
+}
+
+void ASCIITOHEX(const char *stext, char *htext)
+{
+    for (int i = 0; i < 8; i++) {
+        unsigned char H = (static_cast<unsigned char>(stext[i]) & 0xF0) >> 4;
+        unsigned char L = static_cast<unsigned char>(stext[i]) & 0x0F;
+        htext[2 * i] = digitchar(H);
+        htext[2 * i + 1] = digitchar(L);
+    }
+    htext[16] = 0;
 }

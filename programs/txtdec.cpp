@@ -7,9 +7,9 @@ int main()
     static const dialogue txtdec = {
         "txtdec",
         "*** PROGRAM TXTDEC ***",
-        {"Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:", "Text hex:  ", nullptr,
-         "Text bin:   "},
-        {"Type Key <8 ASCII characters + ENTER>:", "Key ascii: ", "Key hex:    %s\n",
+        {hexfield, "Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:", "Text hex:  ",
+         nullptr, nullptr, "Text bin:   "},
+        {asciifield, "Type Key <8 ASCII characters + ENTER>:", "Key ascii: ", "Key hex:    ", "",
          "Key bin:    "},
         "DeCiphering is running...",
         "DeCipher hex: ",

@@ -6,9 +6,9 @@ int main()
     static const dialogue txtenc = {
         "txtenc",
         "*** PROGRAM TXTENC ***",
-        {"Type plaintext <8 ASCII characters + ENTER>:", "Text ascii: ", "Text hex:   %s \n",
-         "Text bin:   "},
-        {"Type Key <8 ASCII characters + ENTER>:", "Key ascii: ", "Key hex:   %s \n",
+        {asciifield, "Type plaintext <8 ASCII characters + ENTER>:", "Text ascii: ", "Text hex:   ",
+         " ", "Text bin:   "},
+        {asciifield, "Type Key <8 ASCII characters + ENTER>:", "Key ascii: ", "Key hex:   ", " ",
          "Key bin:   "},
         "Ciphering is running...",
         "Cipher hex: ",

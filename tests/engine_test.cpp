@@ -210,20 +210,26 @@ TEST(Engine, CipherFunctionOfZerosIsPOfTheFirstSBoxEntries)
     EXPECT_EQ(v, 0xD8D8DBBCu);
 }
 
-// The tables read the same whatever white space separates the integers, and
-// anything after the last expected integer is ignored.
-TEST(TableFiles, LayoutsReadTheSameAndExtraIntegersAreIgnored)
+// The tables read the same whatever white space separates the integers, with a sign
+// before each, and anything after the last expected integer is ignored, even glued to it.
+TEST(TableFiles, LayoutsReadTheSameAndWhatFollowsIsIgnored)
 {
-    const char *names[] = {"ksinpu.dat", "cyfuni.dat", "desinp.dat"};
+    const char *names[] = {"ksinpu.dat", "cyfuni.dat", "desinp.dat", "hex.dat"};
     struct layout {
         const char *name;
+        const char *sign;
+        const char *trailer;  // right after the separator that follows the last integer
         int perline;
-        const char *trailer;
+        bool glued;  // no separator after the last integer
     };
-    const layout layouts[] = {{"one per line", 1, ""},
-                              {"sixteen per line", 16, ""},
-                              {"all on one line", 100000, ""},
-                              {"tabs, then extra integers", 7, "\n99 -5 1000 text\n"}};
+    const layout layouts[] = {{"one per line", "", "", 1, false},
+                              {"sixteen per line", "", "", 16, false},
+                              {"all on one line", "", "", 100000, false},
+                              {"tabs, then extra integers", "", "\n99 -5 1000 text\n", 7, false},
+                              {"a plus sign before each", "+", "", 16, false},
+                              {"text glued to the last one", "", "#end", 16, true},
+                              {"a Ctrl-Z glued to the last one", "", "\x1a", 16, true},
+                              {"no line break after the last one", "", "", 16, true}};
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     for (const layout &l : layouts) {
@@ -231,15 +237,23 @@ TEST(TableFiles, LayoutsReadTheSameAndExtraIntegersAreIgnored)
         for (const char *name : names) {
             std::string content;
             std::vector<std::string> tokens = tabletokens(name);
-            for (size_t i = 0; i < tokens.size(); i++)
-                content += tokens[i] + ((i + 1) % l.perline ? (l.perline == 7 ? "\t" : " ") : "\n");
+            for (size_t i = 0; i < tokens.size(); i++) {
+                content += l.sign + tokens[i];
+                if (!l.glued || i + 1 < tokens.size())
+                    content += (i + 1) % l.perline ? (l.perline == 7 ? "\t" : " ") : "\n";
+            }
             writefile(dir.path + "/" + name, content + l.trailer);
         }
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
         engine e;
         uint64_t c = e.run(0x0123456789ABCDEF, 0x133457799BBCDFF1, false);
+        gl4_16array hexinbin;
+        hexload(hexinbin);
         ASSERT_EQ(chdir(here), 0);
         EXPECT_EQ(c, 0x85E813540F0AB405u) << l.name;
+        for (int v = 0; v < 16; v++)
+            for (int t = 0; t < 4; t++)
+                EXPECT_EQ(hexinbin[t][v], (v >> (3 - t)) & 1) << l.name << ": " << v;
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "../engine/des.h"
+#include "des.h"
 
 struct enginestate {
     gl64array ip, ipm;

@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,6 +26,9 @@ runresult runprogram(const std::string &program, const std::string &input, const
 runresult runcommand(const std::vector<std::string> &argv, const std::string &input,
                      const std::string &dir, const std::string &stdoutto)
 {
+    // A program that ends before it has read all its input must not end the test with
+    // SIGPIPE: the write fails instead. The program itself gets the default back.
+    std::signal(SIGPIPE, SIG_IGN);
     // Standard error goes to a file: a helper the program leaves behind (wine's server)
     // may hold it open long after the program has ended.
     int in[2], out[2];
@@ -39,6 +44,7 @@ runresult runcommand(const std::vector<std::string> &argv, const std::string &in
     pid_t pid = fork();
     if (pid == 0) {
         setsid();  // no controlling terminal: the programs never wait for a key
+        std::signal(SIGPIPE, SIG_DFL);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err, 2);
@@ -66,10 +72,18 @@ runresult runcommand(const std::vector<std::string> &argv, const std::string &in
         close(in[1]);
         in[1] = -1;
     }
-    // Feed standard input and drain standard output at once, so no pipe fills up.
+    // Feed standard input and drain standard output at once, so no pipe fills up. A
+    // program that has not ended after a minute is ended, and the test fails.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool killed = false;
     while (out[0] >= 0) {
         pollfd fds[2] = {{out[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-        poll(fds, 2, 10000);
+        poll(fds, 2, 1000);
+        if (!killed && std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            killed = true;
+            ADD_FAILURE() << argv[0] << " did not end within a minute";
+        }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char buf[4096];
             ssize_t n = read(out[0], buf, sizeof buf);

@@ -1,57 +1,93 @@
 // The four programs as processes, standard input from a pipe, no controlling terminal.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "entry.h"
 #include "process.h"
 
 namespace {
 
 const std::string zeros16 = "0000000000000000";
 
-// The transcript, line by line.
-// clang-format off
-TEST(Cipher, NormalRunTranscript)
+// Each program's whole dialogue, byte for byte.
+TEST(Programs, NormalRunTranscripts)
 {
-    runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "\n*** PROGRAM CIPHER ***\n\n"
-              "Type plaintext <16 hexadecimal characters [0..f] + ENTER>:\n"
-              "Text hex: \n" + zeros16 + "\r"
-              "Text bin:   " + bits("0123456789abcdef") + "\n\n"
-              "Type Key <16 hexadecimal characters [0..f] + ENTER>:\n"
-              "Key hex: \n" + zeros16 + "\r"
-              "Key bin:    " + bits("133457799bbcdff1") + "\n\n"
-              "Ciphering is running...Done.\n\n"
-              "Cipher hex: " + spaced("85e813540f0ab405") + "\n"
-              "Cipher bin: " + bits("85e813540f0ab405") + "\n\n"
-              "Press ENTER\n");
+    struct transcript {
+        const char *program;
+        std::string input;
+        std::string out;
+    };
+    // "abcdefgh" under the key "key12345" is 2040b4ee44344937 (OpenSSL: des-ecb, key
+    // 6b65793132333435).
+    // clang-format off
+    const transcript cases[] = {
+        {"cipher", "0123456789abcdef\n133457799bbcdff1\n",
+         "\n*** PROGRAM CIPHER ***\n\n"
+         "Type plaintext <16 hexadecimal characters [0..f] + ENTER>:\n"
+         "Text hex: \n" + zeros16 + "\r"
+         "Text bin:   " + bits("0123456789abcdef") + "\n\n"
+         "Type Key <16 hexadecimal characters [0..f] + ENTER>:\n"
+         "Key hex: \n" + zeros16 + "\r"
+         "Key bin:    " + bits("133457799bbcdff1") + "\n\n"
+         "Ciphering is running...Done.\n\n"
+         "Cipher hex: " + spaced("85e813540f0ab405") + "\n"
+         "Cipher bin: " + bits("85e813540f0ab405") + "\n\n"
+         "Press ENTER\n"},
+        {"decipher", "85e813540f0ab405\n133457799bbcdff1\n",
+         "\n*** PROGRAM DECIPHER ***\n\n"
+         "Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:\n"
+         "Text hex:  \n" + zeros16 + "\r"
+         "Text bin:   " + bits("85e813540f0ab405") + "\n\n"
+         "Type Key <16 hexadecimal characters [0..f] + ENTER>:\n"
+         "Key hex:  \n" + zeros16 + "\r"
+         "Key bin:    " + bits("133457799bbcdff1") + "\n\n"
+         "DeCiphering is running...Done.\n\n"
+         "DeCipher hex: " + spaced("0123456789abcdef") + "\n"
+         "DeCipher bin: " + bits("0123456789abcdef") + "\n\n"
+         "Press ENTER\n"},
+        {"txtenc", "abcdefgh\nkey12345\n",
+         "\n*** PROGRAM TXTENC ***\n\n"
+         "Type plaintext <8 ASCII characters + ENTER>:\n"
+         "Text ascii: \n00000000\r\n"
+         "Text hex:   6162636465666768 \n"
+         "Text bin:   " + bits("6162636465666768") + "\n\n"
+         "Type Key <8 ASCII characters + ENTER>:\n"
+         "Key ascii: \n00000000\r\n"
+         "Key hex:   6b65793132333435 \n"
+         "Key bin:   " + bits("6b65793132333435") + "\n\n"
+         "Ciphering is running...Done.\n\n"
+         "Cipher hex: " + spaced("2040b4ee44344937") + "\n"
+         "Cipher bin: " + bits("2040b4ee44344937") + "\n\n"
+         "Press ENTER\n"},
+        {"txtdec", "2040b4ee44344937\nkey12345\n",
+         "\n*** PROGRAM TXTDEC ***\n\n"
+         "Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:\n"
+         "Text hex:  \n0000000000000000\r"
+         "Text bin:   " + bits("2040b4ee44344937") + "\n\n"
+         "Type Key <8 ASCII characters + ENTER>:\n"
+         "Key ascii: \n00000000\r\n"
+         "Key hex:    6b65793132333435\n"
+         "Key bin:    " + bits("6b65793132333435") + "\n\n"
+         "DeCiphering is running...Done.\n\n"
+         "\nDecipher ASCII: a b c d e f g h \n"
+         "DeCipher hex: " + spaced("6162636465666768") + "\n"
+         "DeCipher bin: " + bits("6162636465666768") + "\n\n"
+         "Press ENTER\n"},
+    };
+    // clang-format on
+    for (const transcript &c : cases) {
+        runresult r = runprogram(c.program, c.input);
+        EXPECT_EQ(r.status, 0) << c.program;
+        EXPECT_EQ(r.err, "") << c.program;
+        EXPECT_EQ(r.out, c.out) << c.program;
+    }
 }
-// clang-format on
-
-// The transcript, line by line.
-// clang-format off
-TEST(Decipher, NormalRunTranscript)
-{
-    runresult r = runprogram("decipher", "85e813540f0ab405\n133457799bbcdff1\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "\n*** PROGRAM DECIPHER ***\n\n"
-              "Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:\n"
-              "Text hex:  \n" + zeros16 + "\r"
-              "Text bin:   " + bits("85e813540f0ab405") + "\n\n"
-              "Type Key <16 hexadecimal characters [0..f] + ENTER>:\n"
-              "Key hex:  \n" + zeros16 + "\r"
-              "Key bin:    " + bits("133457799bbcdff1") + "\n\n"
-              "DeCiphering is running...Done.\n\n"
-              "DeCipher hex: " + spaced("0123456789abcdef") + "\n"
-              "DeCipher bin: " + bits("0123456789abcdef") + "\n\n"
-              "Press ENTER\n");
-}
-// clang-format on
 
 // How the hexadecimal entry is read: what the bits line shows and which notes stand before it.
 TEST(HexEntry, WhatIsTypedAndWhatIsUsed)
@@ -100,6 +136,39 @@ TEST(HexEntry, WhatIsTypedAndWhatIsUsed)
     }
 }
 
+// An entry never writes past its field and the zero byte after it, whatever is typed.
+TEST(HexEntry, ReadingAWordStaysWithinItsField)
+{
+    struct wordcase {
+        std::string input;
+        std::string field;  // what the field holds afterwards, up to its zero byte
+        int size;
+        int longer;
+    };
+    const wordcase cases[] = {
+        {"0123456789abcdef", "0123456789abcdef", 16, 0},
+        {"  0123456789abcdef0 next", "0123456789abcdef", 16, 1},
+        {"abc def", "abc", 16, 0},
+        {"abcdefgh", "abcdefgh", 8, 0},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefgh", 8, 1},
+    };
+    for (const wordcase &c : cases) {
+        char field[16 + 2];
+        std::memset(field, '0', sizeof field);
+        field[c.size + 1] = '#';  // a sentinel right after the field's zero byte
+        std::string input = c.input;
+        FILE *in = fmemopen(input.data(), input.size(), "r");
+        ASSERT_NE(in, nullptr);
+        int typed, longer;
+        readword(in, field, c.size, &typed, &longer);
+        std::fclose(in);
+        EXPECT_EQ(std::string(field), c.field) << c.input;
+        EXPECT_EQ(typed, static_cast<int>(c.field.size())) << c.input;
+        EXPECT_EQ(longer, c.longer) << c.input;
+        EXPECT_EQ(field[c.size + 1], '#') << c.input << ": written past the field";
+    }
+}
+
 TEST(HexPrograms, DecipherGivesBackWhatCipherEncrypted)
 {
     const std::string key = "0e329232ea6d0d73";
@@ -113,8 +182,9 @@ TEST(HexPrograms, DecipherGivesBackWhatCipherEncrypted)
     }
 }
 
-// A missing table file: the message where that file is first needed, exit status 1.
-TEST(TableFiles, MissingFileEndsTheProgramAtItsPoint)
+// A table file that is missing or cannot be read (a directory): the message where that
+// file is first needed, exit status 1, and on standard error where the files are looked for.
+TEST(TableFiles, FileThatCannotBeOpenedEndsTheProgramAtItsPoint)
 {
     const std::string dialogue = "Type Key <16 hexadecimal characters [0..f] + ENTER>:\n";
     struct missingcase {
@@ -125,21 +195,31 @@ TEST(TableFiles, MissingFileEndsTheProgramAtItsPoint)
                                  {"desinp.dat", "Ciphering is running..."},
                                  {"ksinpu.dat", "Ciphering is running..."},
                                  {"cyfuni.dat", "Ciphering is running..."}};
-    for (const missingcase &c : cases) {
-        tempdir dir;
-        copytables(dir.path, c.file);
-        runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
-        EXPECT_EQ(r.status, 1) << c.file;
-        std::string message = "File " + c.file + " can't be opened";
-        if (c.before.empty()) {
-            EXPECT_EQ(r.out, message);  // before the banner, on the cleared screen
-        } else {
-            ASSERT_GE(r.out.size(), message.size());
-            EXPECT_EQ(r.out.substr(r.out.size() - message.size() - c.before.size()),
-                      c.before + message);
-            EXPECT_NE(r.out.find(dialogue), std::string::npos);
+    for (const missingcase &c : cases)
+        for (bool directory : {false, true}) {
+            std::string what = c.file + (directory ? " as a directory" : " missing");
+            tempdir dir;
+            copytables(dir.path, c.file);
+            if (directory) {
+                ASSERT_EQ(mkdir((dir.path + "/" + c.file).c_str(), 0755), 0);
+            }
+            runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
+            EXPECT_EQ(r.status, 1) << what;
+            std::string message = "File " + c.file + " can't be opened";
+            if (c.before.empty()) {
+                EXPECT_EQ(r.out, message) << what;  // before the banner, on the cleared screen
+            } else {
+                ASSERT_GE(r.out.size(), message.size()) << what;
+                EXPECT_EQ(r.out.substr(r.out.size() - message.size() - c.before.size()),
+                          c.before + message)
+                    << what;
+                EXPECT_NE(r.out.find(dialogue), std::string::npos) << what;
+            }
+            EXPECT_EQ(r.err, "The table files are read from the working directory (" + dir.path +
+                                 "); the build puts them beside the programs, in build/bin: start "
+                                 "the programs from there.\n")
+                << what;
         }
-    }
 }
 
 // A damaged table file: the message naming the file and the entry, exit status 1.
@@ -157,16 +237,22 @@ TEST(TableFiles, DamagedFileEndsTheProgramWithAMessage)
         {"hex.dat", 6, "2", 0, "integer 6 (entry 6 of the bit patterns) is 2, not within 0 and 1"},
         {"desinp.dat", 1, "65", 0, "integer 1 (entry 1 of IP) is 65, not within 1 and 64"},
         {"desinp.dat", 70, "x7", 0, "integer 70 (entry 6 of inverse IP) is not a decimal integer"},
+        {"desinp.dat", 128, "+", 0,
+         "integer 128 (entry 64 of inverse IP) is not a decimal integer"},
         {"desinp.dat", 0, "", 0, "integer 1 (entry 1 of IP) is missing"},
         {"ksinpu.dat", 3, "0", 0, "integer 3 (entry 3 of PC-1) is 0, not within 1 and 64"},
         {"ksinpu.dat", 60, "57", 0, "integer 60 (entry 4 of PC-2) is 57, not within 1 and 56"},
-        {"ksinpu.dat", 10, "12abc", 0, "integer 10 (entry 10 of PC-1) is not a decimal integer"},
+        // A number ends at the first byte that is not a digit; the next one starts there.
+        {"ksinpu.dat", 10, "12abc", 0, "integer 11 (entry 11 of PC-1) is not a decimal integer"},
+        {"ksinpu.dat", 56, "4-1", 0, "integer 57 (entry 1 of PC-2) is -1, not within 1 and 56"},
         {"cyfuni.dat", 48, "33", 0, "integer 48 (entry 48 of E) is 33, not within 1 and 32"},
         {"cyfuni.dat", 49, "-16", 0, "integer 49 (entry 1 of P) is -16, not within 1 and 32"},
         {"cyfuni.dat", 81, "16", 0, "integer 81 (entry 1 of S1) is 16, not within 0 and 15"},
         {"cyfuni.dat", 592, "99999999999999999999", 0,
          "integer 592 (entry 64 of S8) is out of range, not within 0 and 15"},
-        {"cyfuni.dat", 400, "1.5", 0, "integer 400 (entry 64 of S5) is not a decimal integer"},
+        {"cyfuni.dat", 400, "1.5", 0, "integer 401 (entry 1 of S6) is not a decimal integer"},
+        {"cyfuni.dat", 500, "4294967310", 0,  // 2^32 + 14: no wrap to 14
+         "integer 500 (entry 36 of S7) is out of range, not within 0 and 15"},
         {"cyfuni.dat", 656, "-", 0,
          "integer 656 (entry 64 of the bit patterns) is not a decimal "
          "integer"},
@@ -194,6 +280,45 @@ TEST(TableFiles, DamagedFileEndsTheProgramWithAMessage)
             EXPECT_EQ(r.out, expected);
         else
             EXPECT_NE(r.out.find("Ciphering is running...File "), std::string::npos) << c.message;
+    }
+}
+
+// Endless table files are answered at once: at the first byte that is not white space
+// or a digit, or, for an endless run of those, once the first mebibyte is read.
+TEST(TableFiles, EndlessFileIsReportedAsDamaged)
+{
+    struct endlesscase {
+        std::string file;
+        std::string source;   // a device, or "blanks"/"zeros": 2 MiB of them
+        std::string message;  // after "File NAME is damaged: "
+    };
+    const std::string beyond = "is beyond the first 1048576 bytes of the file";
+    const endlesscase cases[] = {
+        {"hex.dat", "/dev/zero",
+         "integer 1 (entry 1 of the bit patterns) is not a decimal integer"},
+        {"desinp.dat", "/dev/zero", "integer 1 (entry 1 of IP) is not a decimal integer"},
+        {"ksinpu.dat", "/dev/zero", "integer 1 (entry 1 of PC-1) is not a decimal integer"},
+        {"cyfuni.dat", "/dev/zero", "integer 1 (entry 1 of E) is not a decimal integer"},
+        {"desinp.dat", "blanks", "integer 1 (entry 1 of IP) " + beyond},
+        {"hex.dat", "zeros", "integer 1 (entry 1 of the bit patterns) " + beyond},
+    };
+    for (const endlesscase &c : cases) {
+        tempdir dir;
+        copytables(dir.path, c.file);
+        std::string path = dir.path + "/" + c.file;
+        std::string run(2 << 20, c.source == "blanks" ? ' ' : '0');
+        if (c.source[0] == '/') {
+            ASSERT_EQ(symlink(c.source.c_str(), path.c_str()), 0);
+        } else {
+            writefile(path, run);
+        }
+        auto start = std::chrono::steady_clock::now();
+        runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.message;
+        EXPECT_EQ(r.status, 1) << c.message;
+        std::string expected = "File " + c.file + " is damaged: " + c.message + "\n";
+        ASSERT_GE(r.out.size(), expected.size()) << c.message;
+        EXPECT_EQ(r.out.substr(r.out.size() - expected.size()), expected) << c.message;
     }
 }
 

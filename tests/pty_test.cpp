@@ -1,13 +1,17 @@
-// The programs in a pseudo-terminal, as a person at a terminal meets them.
+// The programs in a pseudo-terminal, as a person at a terminal meets them: each runs as
+// the foreground job of a small stand-in for a shell, in a process group of its own.
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,37 +23,78 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A program running with a pseudo-terminal as its controlling terminal and standard streams.
+bool samemodes(const termios &a, const termios &b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A program running with a pseudo-terminal as its controlling terminal and standard
+// streams (standard output to a file when `stdoutto` names one).
 struct ptyprogram {
     int master = -1, slave = -1;
-    pid_t pid = -1;
+    pid_t shell = -1;   // the session leader that started the program and waits for it
+    pid_t pid = -1;     // the program, leader of its own foreground process group
+    termios initial{};  // the terminal's modes before the program started
     std::string out;
     int status = -1;
 
-    explicit ptyprogram(const std::string &program)
+    explicit ptyprogram(const std::string &program, const std::string &dir = bindir(),
+                        const std::string &stdoutto = "")
     {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 ||
+            tcgetattr(slave, &initial) != 0)
             throw std::runtime_error("openpty");
+        int report[2];
+        if (pipe(report) != 0)
+            throw std::runtime_error("pipe");
         std::string path = bindir() + "/" + program;
-        std::string dir = bindir();
-        pid = fork();
-        if (pid == 0) {
+        shell = fork();
+        if (shell == 0) {
             close(master);
+            close(report[0]);
             login_tty(slave);  // new session, the pty as controlling terminal and stdin/out/err
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
-            _exit(127);
+            pid_t child = fork();
+            if (child == 0) {
+                // A job of its own in the foreground, as a shell starts it.
+                setpgid(0, 0);
+                signal(SIGTTOU, SIG_IGN);
+                tcsetpgrp(0, getpid());
+                signal(SIGTTOU, SIG_DFL);
+                signal(SIGPIPE, SIG_DFL);
+                rlimit nocore = {0, 0};  // the signals that dump core leave no file behind
+                setrlimit(RLIMIT_CORE, &nocore);
+                if (!stdoutto.empty()) {
+                    int fd = open(stdoutto.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                    if (fd < 0 || dup2(fd, 1) < 0)
+                        _exit(125);
+                    close(fd);
+                }
+                if (chdir(dir.c_str()) != 0)
+                    _exit(126);
+                execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            setpgid(child, child);
+            (void)!write(report[1], &child, sizeof child);
+            int s;
+            while (waitpid(child, &s, 0) < 0 && errno == EINTR) {}
+            _exit(WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s));
         }
-        // The test keeps the slave open, so the terminal's modes can be read after the program
-        // ends.
+        close(report[1]);
+        if (read(report[0], &pid, sizeof pid) != sizeof pid)
+            throw std::runtime_error("no program started");
+        close(report[0]);
+        // The test keeps the slave open, so the terminal's modes can be read after the
+        // program ends.
     }
 
     ~ptyprogram()
     {
-        if (status < 0 && pid > 0) {
+        if (status < 0 && shell > 0) {
             kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            kill(pid, SIGCONT);
+            waitpid(shell, nullptr, 0);
         }
         close(master);
         close(slave);
@@ -89,10 +134,12 @@ struct ptyprogram {
         do {
             char buf[4096];
             pollfd p = {master, POLLIN, 0};
-            while (poll(&p, 1, 0) > 0 && read(master, buf, sizeof buf) > 0) {}
+            ssize_t n;
+            while (poll(&p, 1, 0) > 0 && (n = read(master, buf, sizeof buf)) > 0)
+                out.append(buf, static_cast<size_t>(n));
             int s;
-            if (waitpid(pid, &s, WNOHANG) == pid) {
-                status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+            if (waitpid(shell, &s, WNOHANG) == shell) {
+                status = WEXITSTATUS(s);
                 return true;
             }
             std::this_thread::sleep_for(10ms);
@@ -100,30 +147,72 @@ struct ptyprogram {
         return false;
     }
 
-    // Wait until the program has put the terminal into its key-wait mode (no canonical input).
-    bool waitingforkey(std::chrono::milliseconds timeout = 5000ms) const
+    // Wait until the terminal's modes satisfy `test`.
+    bool modes(bool (*test)(const termios &), std::chrono::milliseconds timeout = 5000ms) const
     {
         auto end = std::chrono::steady_clock::now() + timeout;
         do {
             termios t;
-            if (tcgetattr(slave, &t) == 0 && !(t.c_lflag & ICANON))
+            if (tcgetattr(slave, &t) == 0 && test(t))
                 return true;
             std::this_thread::sleep_for(5ms);
         } while (std::chrono::steady_clock::now() < end);
         return false;
     }
-};
 
-bool samemodes(const termios &a, const termios &b)
-{
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
+    // Wait until the program has put the terminal into its key-wait mode (no canonical input).
+    bool waitingforkey(std::chrono::milliseconds timeout = 5000ms) const
+    {
+        return modes([](const termios &t) { return !(t.c_lflag & ICANON); }, timeout);
+    }
+
+    // Whether the terminal's modes are those it had before the program started.
+    bool asbefore() const
+    {
+        termios now;
+        return tcgetattr(slave, &now) == 0 && samemodes(initial, now);
+    }
+
+    // Wait until the program is stopped (state T in /proc).
+    bool stopped(std::chrono::milliseconds timeout = 5000ms) const
+    {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        do {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            size_t at = line.rfind(')');
+            if (at != std::string::npos && at + 2 < line.size() && line[at + 2] == 'T')
+                return true;
+            std::this_thread::sleep_for(5ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
+    // What is left to read on the terminal once a line is ended: what the program left
+    // unread, followed by the line break.
+    std::string leftover() const
+    {
+        type("\r");
+        std::string left;
+        pollfd p = {slave, POLLIN, 0};
+        char buf[256];
+        while (left.find('\n') == std::string::npos && poll(&p, 1, 2000) > 0) {
+            ssize_t n = read(slave, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            left.append(buf, static_cast<size_t>(n));
+        }
+        return left;
+    }
+};
 
 const std::string clear = "\033[H\033[2J\033[3J";
 const std::string field = "0000000000000000\r";
+const std::string uparrow = "\033[A";
 
-// Type block and key at the pre-filled fields, as a person would after seeing them.
+// Type block and key at the pre-filled fields, as a person would after seeing them, and
+// wait until the program waits for its closing key.
 void typeblockandkey(ptyprogram &p, const std::string &keyline)
 {
     ASSERT_TRUE(p.readuntil("Text hex: \r\n" + field)) << p.out;
@@ -131,30 +220,29 @@ void typeblockandkey(ptyprogram &p, const std::string &keyline)
     ASSERT_TRUE(p.readuntil("Key hex: \r\n" + field)) << p.out;
     p.type(keyline);
     ASSERT_TRUE(p.readuntil("Press ENTER\r\n")) << p.out;
+    ASSERT_TRUE(p.waitingforkey());
 }
 
 TEST(Terminal, ClearsWaitsForOneKeyAndLeavesTheModesAsTheyWere)
 {
-    // Any key ends the wait, Ctrl-C included; the Enter that ended the key entry and a
-    // word left over on its line do not.
-    for (std::string key : {"x", "\003"}) {
+    // Any key ends the wait, Ctrl-C and keys that send several bytes included, and the
+    // whole key is taken. The Enter that ended the key entry, a word left over on its
+    // line and a key typed in the same breath do not end it.
+    for (const std::string &key :
+         {std::string("x"), std::string("\003"), uparrow, std::string("\xc3\xa9")}) {
         ptyprogram p("cipher");
-        termios before;
-        ASSERT_EQ(tcgetattr(p.slave, &before), 0);
-        typeblockandkey(p, "133457799bbcdff1 leftover\r");
+        typeblockandkey(p, "133457799bbcdff1 leftover\rz");
         EXPECT_EQ(p.out.rfind(clear, 0), 0u) << "the screen is cleared first";
         EXPECT_NE(
             p.out.find(
                 "Cipher hex: 8   5   e   8   1   3   5   4   0   f   0   a   b   4   0   5   "),
             std::string::npos);
-        ASSERT_TRUE(p.waitingforkey());
         EXPECT_FALSE(p.ended(300ms)) << "the wait ended without a key";
         p.type(key);
         ASSERT_TRUE(p.ended(5000ms));
         EXPECT_EQ(p.status, 0);
-        termios now;
-        ASSERT_EQ(tcgetattr(p.slave, &now), 0);
-        EXPECT_TRUE(samemodes(before, now));
+        EXPECT_TRUE(p.asbefore());
+        EXPECT_EQ(p.leftover(), "\n") << "a part of the key was left on the terminal";
     }
 }
 
@@ -172,21 +260,71 @@ TEST(Terminal, InputAtItsEndStillWaitsForAKey)
     EXPECT_EQ(p.status, 0);
 }
 
+// With standard output in a file nobody sees the dialogue: no screen clearing goes into
+// the file, and the program ends without waiting for a key.
+TEST(Terminal, OutputToAFileNeitherClearsNorWaits)
+{
+    tempdir dir;
+    std::string file = dir.path + "/out.txt";
+    ptyprogram p("cipher", bindir(), file);
+    p.type("0123456789abcdef\r133457799bbcdff1\r");
+    ASSERT_TRUE(p.ended(5000ms)) << "waited for a key nobody was asked for";
+    EXPECT_EQ(p.status, 0);
+    std::string written = readfile(file);
+    EXPECT_NE(written.find("Cipher hex: 8   5   e   8"), std::string::npos) << written;
+    EXPECT_EQ(written.find('\033'), std::string::npos) << "an escape sequence in the file";
+}
+
 TEST(Terminal, ModesAreRestoredWhenASignalEndsTheWait)
 {
-    for (int sig : {SIGTERM, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU}) {
         ptyprogram p("cipher");
-        termios before;
-        ASSERT_EQ(tcgetattr(p.slave, &before), 0);
         typeblockandkey(p, "133457799bbcdff1\r");
-        ASSERT_TRUE(p.waitingforkey());
         kill(p.pid, sig);
-        ASSERT_TRUE(p.ended(5000ms));
-        EXPECT_EQ(p.status, 128 + sig);
-        termios now;
-        ASSERT_EQ(tcgetattr(p.slave, &now), 0);
-        EXPECT_TRUE(samemodes(before, now)) << strsignal(sig);
+        ASSERT_TRUE(p.ended(5000ms)) << strsignal(sig);
+        EXPECT_EQ(p.status, 128 + sig) << strsignal(sig);
+        EXPECT_TRUE(p.asbefore()) << strsignal(sig);
     }
+}
+
+// Stopped during the wait, the program gives the terminal its modes back (for SIGSTOP,
+// which cannot be caught, the shell does); continued, it waits for one key again.
+TEST(Terminal, AStopDuringTheWaitGivesTheTerminalBack)
+{
+    for (int sig : {SIGTSTP, SIGSTOP}) {
+        ptyprogram p("cipher");
+        typeblockandkey(p, "133457799bbcdff1\r");
+        kill(p.pid, sig);
+        ASSERT_TRUE(p.stopped()) << strsignal(sig);
+        if (sig == SIGSTOP) {
+            ASSERT_EQ(tcsetattr(p.slave, TCSANOW, &p.initial), 0);
+        }
+        EXPECT_TRUE(p.asbefore()) << strsignal(sig) << ": the terminal is still raw";
+        kill(p.pid, SIGCONT);
+        ASSERT_TRUE(p.waitingforkey()) << strsignal(sig);
+        EXPECT_FALSE(p.ended(200ms)) << strsignal(sig);
+        p.type(uparrow);
+        ASSERT_TRUE(p.ended(5000ms)) << strsignal(sig);
+        EXPECT_EQ(p.status, 0);
+        EXPECT_TRUE(p.asbefore()) << strsignal(sig);
+        EXPECT_EQ(p.leftover(), "\n") << strsignal(sig);
+    }
+}
+
+// From a folder without the table files: the message on the screen, and the hint on
+// standard error on a line of its own.
+TEST(Terminal, MissingTableFileSaysWhereTheFilesAreLookedFor)
+{
+    tempdir dir;
+    ptyprogram p("cipher", dir.path);
+    ASSERT_TRUE(p.ended(5000ms));
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.out, clear +
+                         "File hex.dat can't be opened\r\nThe table files are read from the "
+                         "working directory (" +
+                         dir.path +
+                         "); the build puts them beside the programs, in build/bin: start the "
+                         "programs from there.\r\n");
 }
 
 }  // namespace

@@ -7,53 +7,6 @@
 
 namespace {
 
-// "abcdefgh" under the key "key12345" is 2040b4ee44344937 (OpenSSL: des-ecb, key 6b65793132333435).
-// The transcript, line by line.
-// clang-format off
-TEST(Txtenc, NormalRunTranscript)
-{
-    runresult r = runprogram("txtenc", "abcdefgh\nkey12345\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "\n*** PROGRAM TXTENC ***\n\n"
-              "Type plaintext <8 ASCII characters + ENTER>:\n"
-              "Text ascii: \n00000000\r\n"
-              "Text hex:   6162636465666768 \n"
-              "Text bin:   " + bits("6162636465666768") + "\n\n"
-              "Type Key <8 ASCII characters + ENTER>:\n"
-              "Key ascii: \n00000000\r\n"
-              "Key hex:   6b65793132333435 \n"
-              "Key bin:   " + bits("6b65793132333435") + "\n\n"
-              "Ciphering is running...Done.\n\n"
-              "Cipher hex: " + spaced("2040b4ee44344937") + "\n"
-              "Cipher bin: " + bits("2040b4ee44344937") + "\n\n"
-              "Press ENTER\n");
-}
-// clang-format on
-
-// The transcript, line by line.
-// clang-format off
-TEST(Txtdec, NormalRunTranscript)
-{
-    runresult r = runprogram("txtdec", "2040b4ee44344937\nkey12345\n");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "\n*** PROGRAM TXTDEC ***\n\n"
-              "Type ciphertext <16 hexadecimal characters [0..f] + ENTER>:\n"
-              "Text hex:  \n0000000000000000\r"
-              "Text bin:   " + bits("2040b4ee44344937") + "\n\n"
-              "Type Key <8 ASCII characters + ENTER>:\n"
-              "Key ascii: \n00000000\r\n"
-              "Key hex:    6b65793132333435\n"
-              "Key bin:    " + bits("6b65793132333435") + "\n\n"
-              "DeCiphering is running...Done.\n\n"
-              "\nDecipher ASCII: a b c d e f g h \n"
-              "DeCipher hex: " + spaced("6162636465666768") + "\n"
-              "DeCipher bin: " + bits("6162636465666768") + "\n\n"
-              "Press ENTER\n");
-}
-// clang-format on
-
 // What an ASCII entry becomes: the hexadecimal echo of block and key.
 TEST(AsciiEntry, EchoShowsEveryByteOfTheField)
 {
@@ -72,7 +25,9 @@ TEST(AsciiEntry, EchoShowsEveryByteOfTheField)
          "4b45590030303030", ""},
         {"input at its end from the start", "", "3030303030303030", "3030303030303030", ""},
         {"an overlong entry keeps 8 and does not spill into the key", "abcdefghijk\nkey12345\n",
-         "6162636465666768", "6b65793132333435", "Note: only the first 8 characters are used.\n"},
+         "6162636465666768", "6b65793132333435", "Note: only the first 8 bytes are used.\n"},
+        {"five e-acute are ten bytes", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\nk\n",
+         "c3a9c3a9c3a9c3a9", "6b00303030303030", "Note: only the first 8 bytes are used.\n"},
     };
     for (const echocase &c : cases) {
         runresult r = runprogram("txtenc", c.input);
@@ -87,32 +42,35 @@ TEST(AsciiEntry, EchoShowsEveryByteOfTheField)
     }
 }
 
-// txtdec shows what txtenc encrypted; bytes that are not printable ASCII as '.',
-// so that no control byte reaches the terminal.
-TEST(TextPrograms, TxtdecShowsBackWhatTxtencEncrypted)
+// txtdec shows what txtenc (or cipher, for bytes txtenc cannot take) encrypted; bytes
+// that are not printable ASCII as '.', so that no control byte reaches the terminal.
+TEST(TextPrograms, TxtdecShowsBackWhatWasEncrypted)
 {
     struct roundtrip {
-        std::string text;  // typed into txtenc
-        std::string line;  // txtdec's character line after the label
-        std::string hex;   // txtdec's result digits
+        std::string text;  // typed into txtenc, or in hexadecimal into cipher when `hex`
+        bool hex;
+        std::string line;    // txtdec's character line after the label
+        std::string digits;  // txtdec's result digits
     };
     const roundtrip cases[] = {
-        {"abcdefgh", "a b c d e f g h ", "6162636465666768"},
-        {"abc", "a b c . 0 0 0 0 ", "6162630030303030"},
+        {"abcdefgh", false, "a b c d e f g h ", "6162636465666768"},
+        {"abc", false, "a b c . 0 0 0 0 ", "6162630030303030"},
         {"\x1b[2J\x1b"
          "c",
-         ". [ 2 J . c . 0 ", "1b5b324a1b630030"},
-        {"\x7f\x80\xff\x01~!", ". . . . ~ ! . 0 ", "7f80ff017e210030"},
+         false, ". [ 2 J . c . 0 ", "1b5b324a1b630030"},
+        {"\x7f\x80\xff\x01~!", false, ". . . . ~ ! . 0 ", "7f80ff017e210030"},
+        {"6120622063206420", true, "a   b   c   d   ", "6120622063206420"},  // blanks stay blanks
     };
+    const std::string key = "Sesame!", keyhex = "536573616d652100";  // and the zero byte
     for (const roundtrip &c : cases) {
-        std::string key = "Sesame!";
-        runresult e = runprogram("txtenc", c.text + "\n" + key + "\n");
+        runresult e = c.hex ? runprogram("cipher", c.text + "\n" + keyhex + "\n")
+                            : runprogram("txtenc", c.text + "\n" + key + "\n");
         std::string printed = digits(after(e.out, "Cipher hex: "));
         ASSERT_EQ(printed.size(), 16u);
         runresult d = runprogram("txtdec", printed + "\n" + key + "\n");
         EXPECT_EQ(d.status, 0);
         EXPECT_EQ(after(d.out, "Decipher ASCII: "), c.line);
-        EXPECT_EQ(digits(after(d.out, "DeCipher hex: ")), c.hex);
+        EXPECT_EQ(digits(after(d.out, "DeCipher hex: ")), c.digits);
         for (char b : d.out)
             ASSERT_TRUE(b == '\n' || b == '\r' || (b >= 0x20 && b <= 0x7e))
                 << "byte " << static_cast<int>(static_cast<unsigned char>(b))

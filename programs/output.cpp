@@ -1,6 +1,7 @@
-// Hexadecimal text out: bits to digits (BINTOHEX), bits to bytes (BINTOCHARS),
-// bytes to digits (ASCIITOHEX).
-#include "convert.h"
+// Bits into printed text.
+#include <stdio.h>
+
+#include "output.h"
 
 // The value of the 4-bit group i of a bit vector, element 4i weighing 8.
 static int nibble(const int *bits, int i)
@@ -13,7 +14,17 @@ static int nibble(const int *bits, int i)
     return sum;
 }
 
-static char digitchar(int value) { return static_cast<char>(value <= 9 ? value + 48 : value + 87); }
+char digitchar(int value) { return static_cast<char>(value <= 9 ? value + 48 : value + 87); }
+
+void printbits(const char *label, const int *bits)
+{
+    char line[65];
+    for (int j = 0; j < 64; j++)
+        line[j] = bits[j] ? '1' : '0';
+    line[64] = 0;
+    fputs(label, stdout);
+    fputs(line, stdout);
+}
 
 void BINTOHEX(const int *jotput, const char *label)
 {
@@ -24,19 +35,8 @@ void BINTOHEX(const int *jotput, const char *label)
         line[4 * i + 1] = line[4 * i + 2] = line[4 * i + 3] = ' ';
     }
     line[64] = 0;
-    std::fputs(label, stdout);
-    std::fputs(line, stdout);
-}
-
-void ASCIITOHEX(const char *stext, char *htext)
-{
-    for (int i = 0; i < 8; i++) {
-        unsigned char H = (static_cast<unsigned char>(stext[i]) & 0xF0) >> 4;
-        unsigned char L = static_cast<unsigned char>(stext[i]) & 0x0F;
-        htext[2 * i] = digitchar(H);
-        htext[2 * i + 1] = digitchar(L);
-    }
-    htext[16] = 0;
+    fputs(label, stdout);
+    fputs(line, stdout);
 }
 
 void BINTOCHARS(const int *jotput)
@@ -44,7 +44,7 @@ void BINTOCHARS(const int *jotput)
     for (int i = 0; i < 16; i += 2) {
         int byte = nibble(jotput, i) * 16 + nibble(jotput, i + 1);
         // Control bytes, DEL and bytes from 0x80 up would reach the terminal as commands.
-        std::putchar(byte >= 0x20 && byte <= 0x7E ? byte : '.');
-        std::putchar(' ');
+        putchar(byte >= 0x20 && byte <= 0x7E ? byte : '.');
+        putchar(' ');
     }
 }

@@ -1,0 +1,40 @@
+// Reading a table file: decimal integers separated by white space, counted as they are
+// read and checked against the limits the engine relies on before any of them is used
+// as an index. Only the engine's loaders use this reader.
+#ifndef DES_ENGINE_TABLEFILE_H
+#define DES_ENGINE_TABLEFILE_H
+
+#include <stdio.h>
+
+#include "des.h"
+
+// A table file being read: the file is read in large pieces into `buf` and its
+// integers are parsed there in place.
+struct glfile {
+    FILE *stream;
+    const char *name;   // the file's name, for messages
+    int entry;          // integers read so far
+    const char *table;  // the table being read and the entry in it, for messages
+    int index;
+    long taken;  // bytes read from the file so far
+    int pos, len;
+    char buf[4096];
+};
+
+// Open a table file with glopen and start reading it.
+void glbegin(glfile *f, const char *name);
+
+// Read the next `count` integers of the file, entries 1 to count of the table named
+// `table`, into dest; each must lie within lo and hi. A missing integer, text that is
+// not a decimal integer or a value outside lo..hi prints "File NAME is damaged: ..."
+// naming the integer and the entry, and ends the process with exit status 1.
+void gltable(glfile *f, const char *table, int count, int lo, int hi, int *dest);
+
+// Read a bit-pattern section, the 4-bit forms of 0 to 15 most significant bit first,
+// into a digit table: bit t of value v into bin[t][v].
+void glbits(glfile *f, gl4_16array bin);
+
+// Close the file; anything after the integers read is ignored.
+void glend(glfile *f);
+
+#endif
