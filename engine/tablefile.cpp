@@ -53,12 +53,54 @@ void glopen(FILE **infile, const char *filename)
         glcantopen(filename);
 }
 
-// Report a damaged table file, naming the integer being read, and end the process.
-static void gldamaged(const glfile *f, const char *problem)
+// Report a damaged table file, naming the integer (entry `index` of the table being
+// read), and end the process.
+static void glreport(const glfile *f, int index, const char *problem)
 {
-    printf("File %s is damaged: integer %d (entry %d of %s) %s\n", f->name, f->entry, f->index,
+    printf("File %s is damaged: integer %d (entry %d of %s) %s\n", f->name, f->entry + index, index,
            f->table, problem);
     exit(1);
+}
+
+// Report the first of the table's entries 1 to n whose value lies outside lo..hi.
+static void glrange(const glfile *f, int n)
+{
+    for (int j = 0; j < n; j++)
+        if (f->dest[j] < f->lo || f->dest[j] > f->hi) {
+            char problem[80];
+            snprintf(problem, sizeof problem, "is %d, not within %d and %d", f->dest[j], f->lo,
+                     f->hi);
+            glreport(f, j + 1, problem);
+        }
+}
+
+// Report a damaged table file at entry `index` of the table being read, after any entry
+// before it whose value is outside the table's range: the first problem in the file is
+// the one reported.
+static void gldamaged(const glfile *f, int index, const char *problem)
+{
+    glrange(f, index - 1);
+    glreport(f, index, problem);
+}
+
+void glend(glfile *f) { fclose(f->stream); }
+
+// Read the next piece of the file into buf and end it with a zero byte; 0 at the end of
+// the file. A file that cannot be read (a directory, a read error) is reported as one
+// that can't be opened; a file whose integers do not end within glmaxbytes as damaged
+// at entry `index` of the table being read.
+static int glfill(glfile *f, int index)
+{
+    if (f->taken >= glmaxbytes)
+        gldamaged(f, index, "is beyond the first 1048576 bytes of the file");
+    size_t n = fread(f->buf, 1, sizeof f->buf - 1, f->stream);
+    if (n == 0 && ferror(f->stream))
+        glcantopen(f->name);
+    f->buf[n] = 0;
+    f->at = f->buf;
+    f->end = f->buf + n;
+    f->taken += static_cast<long>(n);
+    return n > 0;
 }
 
 void glbegin(glfile *f, const char *name)
@@ -69,94 +111,126 @@ void glbegin(glfile *f, const char *name)
     f->name = name;
     f->entry = 0;
     f->table = "";
-    f->index = 0;
+    f->dest = nullptr;
+    f->lo = f->hi = 0;
     f->taken = 0;
-    f->pos = f->len = 0;
+    glfill(f, 1);  // the first piece: all of the shipped files
 }
 
-void glend(glfile *f) { fclose(f->stream); }
-
-// Read the next piece of the file into buf; 0 at the end of the file. A file that
-// cannot be read (a directory, a read error) is reported as one that can't be opened.
-static int glfill(glfile *f)
+// The class of each byte for the reader: white space (as isspace has it in the C
+// locale), a decimal digit, or anything else, the zero byte after a piece among them.
+enum { glother, glwhite, gldigit };
+struct glclasses {
+    unsigned char of[256];
+};
+static constexpr glclasses glmakeclasses()
 {
-    if (f->taken >= glmaxbytes)
-        gldamaged(f, "is beyond the first 1048576 bytes of the file");
-    size_t n = fread(f->buf, 1, sizeof f->buf, f->stream);
-    if (n == 0 && ferror(f->stream))
-        glcantopen(f->name);
-    f->pos = 0;
-    f->len = static_cast<int>(n);
-    f->taken += static_cast<long>(n);
-    return n > 0;
+    glclasses t{};
+    for (int c = '\t'; c <= '\r'; c++)
+        t.of[c] = glwhite;
+    t.of[static_cast<unsigned char>(' ')] = glwhite;
+    for (int c = '0'; c <= '9'; c++)
+        t.of[c] = gldigit;
+    return t;
 }
+static constexpr glclasses glclass = glmakeclasses();
 
-// The byte at the reading position, or EOF.
-static inline int glpeek(glfile *f)
+// Magnitudes from glmaxint up are out of range at once, so nothing overflows and an
+// endless run of digits ends.
+static const int glmaxint = 1000000;
+
+// Read the integer at p into *value as "%d" reads it: white space
+// skipped, an optional sign, the digits, ending at the first byte that is not a digit.
+// The zero byte after each piece stops every loop; where it is the piece's end, the
+// next piece is read and the loop goes on. The reader's general path: the shipped files
+// take it only at the end of a piece. Returns the reading position after the integer.
+static const unsigned char *glslowread(glfile *f, const unsigned char *p, int j, int *value)
 {
-    return f->pos < f->len || glfill(f) ? static_cast<unsigned char>(f->buf[f->pos]) : EOF;
-}
-
-static inline int glspace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-static inline int gldigit(int c) { return c >= '0' && c <= '9'; }
-
-// Read the next integer as "%d" reads it: white space skipped, an optional sign, the
-// digits, ending at the first byte that is not a digit, which is left for the next
-// read. Magnitudes from `limit` up are out of range at once, so nothing overflows.
-static int glread(glfile *f, int lo, int hi)
-{
-    const int limit = 1000000;
-    f->entry++;
-    f->index++;
-    int c = glpeek(f);
-    while (glspace(c)) {
-        f->pos++;
-        c = glpeek(f);
+    for (;;) {
+        while (glclass.of[*p] == glwhite)
+            p++;
+        if (p != f->end)
+            break;
+        if (!glfill(f, j))
+            gldamaged(f, j, "is missing");
+        p = f->at;
     }
-    if (c == EOF)
-        gldamaged(f, "is missing");
-    int negative = c == '-';
-    if (c == '+' || c == '-') {
-        f->pos++;
-        c = glpeek(f);
-    }
-    if (!gldigit(c))
-        gldamaged(f, "is not a decimal integer");
-    char problem[80];
-    int v = 0;
-    do {
-        v = v * 10 + (c - '0');
-        if (v >= limit) {
-            snprintf(problem, sizeof problem, "is out of range, not within %d and %d", lo, hi);
-            gldamaged(f, problem);
+    int negative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        if (++p == f->end) {
+            glfill(f, j);
+            p = f->at;
         }
-        f->pos++;
-        c = glpeek(f);
-    } while (gldigit(c));
-    if (negative)
-        v = -v;
-    if (v < lo || v > hi) {
-        snprintf(problem, sizeof problem, "is %d, not within %d and %d", v, lo, hi);
-        gldamaged(f, problem);
     }
-    return v;
+    if (glclass.of[*p] != gldigit)
+        gldamaged(f, j, "is not a decimal integer");
+    int v = 0;
+    for (;;) {
+        for (; glclass.of[*p] == gldigit; p++) {
+            v = v * 10 + (*p - '0');
+            if (v >= glmaxint) {
+                char problem[80];
+                snprintf(problem, sizeof problem, "is out of range, not within %d and %d", f->lo,
+                         f->hi);
+                gldamaged(f, j, problem);
+            }
+        }
+        if (p != f->end)
+            break;
+        int more = glfill(f, j);
+        p = f->at;
+        if (!more)
+            break;
+    }
+    *value = negative ? -v : v;
+    return p;
 }
 
+// Each integer ends at the first byte that is not a digit, which is left for the next
+// read. An integer of one or two digits followed by white space within the piece (all
+// those of the shipped files) takes the short path; every other one the general path.
+// The values are checked against lo..hi once all are read, the first one outside
+// reported.
 void gltable(glfile *f, const char *table, int count, int lo, int hi, int *dest)
 {
     f->table = table;
-    f->index = 0;
+    f->dest = dest;
+    f->lo = lo;
+    f->hi = hi;
+    const unsigned char *p = f->at;
+    for (int *d = dest; d < dest + count; d++) {
+        while (glclass.of[*p] == glwhite)
+            p++;
+        // A digit is never the zero byte at the piece's end, so the byte after it is
+        // within the piece or that zero byte. The white space after the integer is
+        // passed over with it.
+        unsigned d0 = p[0] - '0', d1;
+        if (d0 <= 9 && glclass.of[p[1]] == glwhite) {
+            *d = static_cast<int>(d0);
+            p += 2;
+        } else if (d0 <= 9 && (d1 = p[1] - '0') <= 9 && glclass.of[p[2]] == glwhite) {
+            *d = static_cast<int>(d0 * 10 + d1);
+            p += 3;
+        } else {
+            p = glslowread(f, p, static_cast<int>(d - dest) + 1, d);
+        }
+    }
+    f->at = p;
+    int inrange = 1;
     for (int j = 0; j < count; j++)
-        dest[j] = glread(f, lo, hi);
+        inrange &= dest[j] >= lo && dest[j] <= hi;
+    if (!inrange)
+        glrange(f, count);
+    f->entry += count;
 }
 
 void glbits(glfile *f, gl4_16array bin)
 {
-    f->table = "the bit patterns";
-    f->index = 0;
+    int bits[64];
+    gltable(f, "the bit patterns", 64, 0, 1, bits);
     for (int v = 0; v < 16; v++)
         for (int t = 0; t < 4; t++)
-            bin[t][v] = glread(f, 0, 1);
+            bin[t][v] = bits[4 * v + t];
 }
 
 void hexload(gl4_16array hexinbin)

@@ -8,17 +8,19 @@
 
 #include "des.h"
 
-// A table file being read: the file is read in large pieces into `buf` and its
-// integers are parsed there in place.
+// A table file being read: the file is read in large pieces into `buf`, each ended by
+// a zero byte, and its integers are parsed there in place.
 struct glfile {
     FILE *stream;
     const char *name;   // the file's name, for messages
-    int entry;          // integers read so far
-    const char *table;  // the table being read and the entry in it, for messages
-    int index;
-    long taken;  // bytes read from the file so far
-    int pos, len;
-    char buf[4096];
+    int entry;          // integers read so far, before the table being read
+    const char *table;  // the table being read, for messages, its entries and their range
+    int *dest;
+    int lo, hi;
+    long taken;                   // bytes read from the file so far
+    const unsigned char *at;      // the reading position in buf
+    const unsigned char *end;     // the end of the piece in buf, where its zero byte stands
+    unsigned char buf[4096 + 1];  // the piece and its zero byte
 };
 
 // Open a table file with glopen and start reading it.

@@ -1,8 +1,11 @@
 // The four programs as processes, standard input from a pipe, no controlling terminal.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -236,6 +239,9 @@ TEST(TableFiles, DamagedFileEndsTheProgramWithAMessage)
         {"hex.dat", 0, "", 63, "integer 64 (entry 64 of the bit patterns) is missing"},
         {"hex.dat", 6, "2", 0, "integer 6 (entry 6 of the bit patterns) is 2, not within 0 and 1"},
         {"desinp.dat", 1, "65", 0, "integer 1 (entry 1 of IP) is 65, not within 1 and 64"},
+        // The first problem in the file is the one reported.
+        {"desinp.dat", 3, "0 x", 0, "integer 3 (entry 3 of IP) is 0, not within 1 and 64"},
+        {"desinp.dat", 3, "0 1000000", 0, "integer 3 (entry 3 of IP) is 0, not within 1 and 64"},
         {"desinp.dat", 70, "x7", 0, "integer 70 (entry 6 of inverse IP) is not a decimal integer"},
         {"desinp.dat", 128, "+", 0,
          "integer 128 (entry 64 of inverse IP) is not a decimal integer"},
@@ -280,6 +286,106 @@ TEST(TableFiles, DamagedFileEndsTheProgramWithAMessage)
             EXPECT_EQ(r.out, expected);
         else
             EXPECT_NE(r.out.find("Ciphering is running...File "), std::string::npos) << c.message;
+    }
+}
+
+// What "%d" makes of a digit table, written as simply as it can be: the message of a
+// damaged hex.dat, or "" when its 64 integers are 0 or 1.
+std::string referencereading(const std::string &file)
+{
+    size_t at = 0;
+    std::vector<long> values;
+    auto message = [&](size_t n, const std::string &problem) {
+        for (size_t j = 0; j < values.size(); j++)  // an earlier value out of range comes first
+            if (values[j] < 0 || values[j] > 1)
+                return "integer " + std::to_string(j + 1) + " (entry " + std::to_string(j + 1) +
+                       " of the bit patterns) is " + std::to_string(values[j]) +
+                       ", not within 0 and 1";
+        return "integer " + std::to_string(n) + " (entry " + std::to_string(n) +
+               " of the bit patterns) " + problem;
+    };
+    for (size_t n = 1; n <= 64; n++) {
+        while (at < file.size() && std::isspace(static_cast<unsigned char>(file[at])))
+            at++;
+        if (at == file.size())
+            return message(n, "is missing");
+        bool negative = file[at] == '-';
+        if (file[at] == '+' || file[at] == '-')
+            at++;
+        if (at == file.size() || !std::isdigit(static_cast<unsigned char>(file[at])))
+            return message(n, "is not a decimal integer");
+        long v = 0;
+        for (; at < file.size() && std::isdigit(static_cast<unsigned char>(file[at])); at++)
+            if ((v = v * 10 + (file[at] - '0')) >= 1000000)
+                return message(n, "is out of range, not within 0 and 1");
+        values.push_back(negative ? -v : v);
+    }
+    for (size_t j = 0; j < values.size(); j++)
+        if (values[j] < 0 || values[j] > 1)
+            return message(65, "");
+    return "";
+}
+
+// The table reader against that simple reading, on random files of likely and unlikely
+// tokens, some long enough that integers stand across the reader's 4096-byte pieces.
+TEST(TableFiles, ReaderAgreesWithASimpleReading)
+{
+    const std::vector<std::string> tokens = {"0",
+                                             "1",
+                                             "1",
+                                             "0",
+                                             "01",
+                                             "+1",
+                                             "-0",
+                                             "00",
+                                             "2",
+                                             "-1",
+                                             "10",
+                                             "x",
+                                             "-",
+                                             "+",
+                                             "1#",
+                                             "0.",
+                                             "999999",
+                                             "1000000",
+                                             "0000000000001",
+                                             "99999999999999999999",
+                                             "4294967297"};
+    const std::vector<std::string> blanks = {" ", " ", "\n", "\t", "  \r\n", "\v\f", ""};
+    std::vector<std::string> files;
+    // Integers that stand across the first two pieces, at every byte of them.
+    for (size_t start : {4093, 4094, 4095, 4096})
+        for (const std::string token : {"01", "+1", "-0", "0000000000001", "10", "+", "1x"}) {
+            std::string file = "0 1 ";
+            file += std::string(start - file.size(), ' ') + token;
+            for (int t = 0; t < 70; t++)
+                file += " 1";
+            files.push_back(file);
+        }
+    std::mt19937 random(2026);
+    for (int i = 0; i < 300; i++) {
+        std::string file;
+        size_t n = 40 + random() % 40;
+        bool wide = i % 3 == 0;  // white space enough to cross pieces
+        for (size_t t = 0; t < n; t++) {
+            file += tokens[random() % (random() % 16 ? 4 : tokens.size())];
+            file += wide && random() % 8 == 0 ? std::string(500 + random() % 3000, ' ')
+                                              : blanks[random() % blanks.size()];
+        }
+        files.push_back(file);
+    }
+    tempdir dir;
+    copytables(dir.path);
+    for (const std::string &file : files) {
+        writefile(dir.path + "/hex.dat", file);
+        runresult r = runprogram("cipher", "", dir.path);
+        std::string expected = referencereading(file);
+        if (expected.empty()) {
+            EXPECT_EQ(r.status, 0) << file << r.out;
+        } else {
+            EXPECT_EQ(r.status, 1) << file;
+            EXPECT_EQ(r.out, "File hex.dat is damaged: " + expected + "\n") << file;
+        }
     }
 }
 
