@@ -156,8 +156,8 @@ int main(int argc, char **argv)
         }
     }
 
-    printf("%-16s %10s %19s %9s %17s %9s\n", "command", "median us", "rounds' medians",
-           "ratio", "rounds' ratios", "peak KiB");
+    printf("%-16s %10s %19s %9s %17s %9s\n", "command", "median us", "rounds' medians", "ratio",
+           "rounds' ratios", "peak KiB");
     for (int c = 0; c < n; c++) {
         memcpy(sample, &times[c * rounds * spawns], sizeof(double) * (size_t)(rounds * spawns));
         double all = median(sample, rounds * spawns);
