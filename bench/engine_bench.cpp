@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/des.h>
 
+#include "bitvector.h"
 #include "enginestate.h"
 
 namespace {

@@ -1,5 +1,4 @@
-// The cipher function f of one round.
-#include "cipherfunction.h"
+// The cipher function f of one round: E, the round key, the S-boxes, P.
 #include "tablefile.h"
 
 // Read cyfuni.dat: E, 48 positions within 1..32; P, 32 within 1..32; S1 to S8, each
@@ -22,7 +21,8 @@ static void cyload(gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array i
     glend(&f);
 }
 
-void cytables(int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin)
+// Read cyfuni.dat into the tables when *cyflg is set, clearing it.
+static void cytables(int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin)
 {
     if (!*cyflg)
         return;
@@ -30,39 +30,42 @@ void cytables(int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16
     cyload(iet, ipp, is, ibin);
 }
 
-void cysbox(const int *ir, const int *k, int *itmp, const gl48array iet, gl16_4_8array is,
-            gl4_16array ibin)
+void cyexpand(const int *ir, const int *k, const gl48array iet, int b, int *ie6)
 {
-    for (int b = 0; b < 8; b++) {
-        // E and the round key: bit t of group b is R's bit at E's position plus the
-        // key's bit modulo 2.
-        const int *e = iet + 6 * b;
-        const int *kb = k + 6 * b;
-        int b0 = ir[e[0] - 1] ^ kb[0], b1 = ir[e[1] - 1] ^ kb[1], b2 = ir[e[2] - 1] ^ kb[2];
-        int b3 = ir[e[3] - 1] ^ kb[3], b4 = ir[e[4] - 1] ^ kb[4], b5 = ir[e[5] - 1] ^ kb[5];
-        // The outer two bits choose the row, the inner four the column; the masks keep
-        // the indexes within the box whatever the input holds.
-        int row = (b0 * 2 + b5) & 3;
-        int column = (b1 * 8 + b2 * 4 + b3 * 2 + b4) & 15;
-        int v = is[column][row][b];
-        for (int t = 0; t < 4; t++)
-            itmp[4 * b + t] = ibin[t][v];
-    }
+    // The remainder of the sum by 2, in 0..1 whatever the elements hold: for bits,
+    // the exclusive or.
+    const int *e = iet + 6 * (b & 7), *kb = k + 6 * (b & 7);
+    for (int t = 0; t < 6; t++)
+        ie6[t] = (ir[e[t] - 1] ^ kb[t]) & 1;
+}
+
+void cysbox(const int *ie6, int b, const gl16_4_8array is, const gl4_16array ibin, int *row,
+            int *column, int *out4)
+{
+    // The outer two bits choose the row, the inner four the column; the masks keep the
+    // indexes within the tables whatever the input holds.
+    *row = (2 * ie6[0] + ie6[5]) & 3;
+    *column = (8 * ie6[1] + 4 * ie6[2] + 2 * ie6[3] + ie6[4]) & 15;
+    int v = is[*column][*row][b & 7];
+    for (int t = 0; t < 4; t++)
+        out4[t] = ibin[t][v];
+}
+
+void cyperm(const int *sout, const gl32array ipp, int *iout)
+{
+    for (int j = 0; j < 32; j++)
+        iout[j] = sout[ipp[j] - 1];
 }
 
 void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl32array ipp,
            gl16_4_8array is, gl4_16array ibin)
 {
-    int itmp[32];
     cytables(cyflg, iet, ipp, is, ibin);
-    // Only an element's low bit counts in the sums modulo 2.
-    int r[32], kk[48];
-    for (int j = 0; j < 32; j++)
-        r[j] = ir[j] & 1;
-    for (int j = 0; j < 48; j++)
-        kk[j] = k[j] & 1;
-    cysbox(r, kk, itmp, iet, is, ibin);
-    // P: permute the 32 S-box output bits.
-    for (int j = 0; j < 32; j++)
-        iout[j] = itmp[ipp[j] - 1];
+    int sout[32];
+    for (int b = 0; b < 8; b++) {
+        int ie6[6], row, column;
+        cyexpand(ir, k, iet, b, ie6);
+        cysbox(ie6, b, is, ibin, &row, &column, sout + 4 * b);
+    }
+    cyperm(sout, ipp, iout);
 }

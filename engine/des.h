@@ -39,12 +39,29 @@ void hexload(gl4_16array hexinbin);
 void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ipc2,
         gl56array glicd);
 
+// The steps of the key schedule that a trace shows on their own:
+// PC-1: select C and D (cd[0..27], cd[28..55]) from the key, dropping the parity bits.
+void kspc1(const int *key, const gl56array ipc1, gl56array cd);
+// The number of left shifts of C and D in round n (0 to 15): 1 or 2.
+int ksshifts(int n);
+
 // ---- Cipher function (cyfun.cpp) ----
 
 // f(R, K): expand R with E, add the round key mod 2, substitute with S1..S8, permute with P.
 // Reads cyfuni.dat (E, P, S-boxes, bit patterns) when *cyflg is set.
 void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl32array ipp,
            gl16_4_8array is, gl4_16array ibin);
+
+// The steps of f, each computed here alone, with the tables in place:
+// E and the round key for S-box b (0 for S1 to 7 for S8): the six bits ie6 of
+// E(R) + K mod 2 that enter it (with an all-zero key, those of E(R)).
+void cyexpand(const int *ir, const int *k, const gl48array iet, int b, int *ie6);
+// S-box b on the 6 bits ie6: the row (outer bits), the column
+// (inner bits) and the entry's 4-bit pattern out4.
+void cysbox(const int *ie6, int b, const gl16_4_8array is, const gl4_16array ibin, int *row,
+            int *column, int *out4);
+// P: permute the 32 S-box output bits.
+void cyperm(const int *sout, const gl32array ipp, int *iout);
 
 // ---- Block transform (transform.cpp) ----
 
@@ -58,5 +75,27 @@ void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip
 void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
            int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
            gl32array ipp, gl16_4_8array is, gl4_16array ibin);
+
+// What one transform shows of its steps, in the order it makes them, to a trace; des
+// and d_des show nothing. Any member may be null; `context` is passed back.
+struct desobserver {
+    void *context;
+    // Key schedule round n (0 to 15): C and D after its shifts (cd) and the round key kn.
+    void (*keyround)(void *context, int n, const int *cd, const int *kn);
+    // IP: the register L0 R0 (64 bits).
+    void (*initial)(void *context, const int *lr);
+    // Round i (0 to 15) on L and R with the round key kn: f = f(R, K), the new L (the
+    // old R) and the new R (L + f mod 2).
+    void (*round)(void *context, int i, const int *l, const int *r, const int *kn, const int *f,
+                  const int *newl, const int *newr);
+    // The preoutput R16 L16 and the result after inverse IP.
+    void (*final)(void *context, const int *preoutput, const int *result);
+};
+
+// des (decrypt 0) or d_des (decrypt 1), showing each step to obs.
+void dessteps(const int *inpt, const int *key, int *jotput, int decrypt, int *desflg, gl64array ip,
+              gl64array ipm, int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd,
+              int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin,
+              const desobserver *obs);
 
 #endif

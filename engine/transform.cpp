@@ -1,6 +1,7 @@
 // The block transform in both directions: IP, sixteen rounds, the exchange of the
 // halves and inverse IP, with all sixteen round keys made before the first round.
-#include "cipherfunction.h"
+#include <string.h>
+
 #include "tablefile.h"
 
 // Read desinp.dat: IP, 64 positions within 1..64; inverse IP, the same.
@@ -13,26 +14,12 @@ static void desload(gl64array ip, gl64array ipm)
     glend(&f);
 }
 
-// One round with round key kn on the halves L and R, which hold bits: L becomes
-// L xor f(R, K). The caller then exchanges the roles of the two halves, so that the
-// new L is the old R and the new R is L xor f(R, K).
-static void desround(int *l, const int *r, const int *kn, int *cyflg, gl48array iet, gl32array ipp,
-                     gl16_4_8array is, gl4_16array ibin)
-{
-    int sout[32];
-    cytables(cyflg, iet, ipp, is, ibin);
-    cysbox(r, kn, sout, iet, is, ibin);
-    // P, and L plus f(R, K) modulo 2: for bits, the exclusive or.
-    for (int j = 0; j < 32; j++)
-        l[j] ^= sout[ipp[j] - 1];
-}
-
-// The transform; `reverse` stores round key n in column 15 - n, so that the rounds
-// apply the keys in reverse order and decrypt.
-static void transform(const int *inpt, const int *key, int *jotput, int reverse, int *desflg,
+// The transform, showing each step to `obs` when there is one; `decrypt` stores round
+// key n in column 15 - n, so that the rounds apply the keys in reverse order.
+static void transform(const int *inpt, const int *key, int *jotput, int decrypt, int *desflg,
                       gl64array ip, gl64array ipm, int *ksflg, gl56array ipc1, gl48array ipc2,
                       gl56array glicd, int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is,
-                      gl4_16array ibin)
+                      gl4_16array ibin, const desobserver *obs)
 {
     int kns[16][48];  // the round keys, kns[c] being the one that round c uses
     int itmp[64];
@@ -41,24 +28,45 @@ static void transform(const int *inpt, const int *key, int *jotput, int reverse,
         desload(ip, ipm);
     }
     // The sixteen round keys, always made in increasing order.
-    for (int n = 0; n < 16; n++)
-        ks(key, n, kns[reverse ? 15 - n : n], ksflg, ipc1, ipc2, glicd);
+    for (int n = 0; n < 16; n++) {
+        int *kn = kns[decrypt ? 15 - n : n];
+        ks(key, n, kn, ksflg, ipc1, ipc2, glicd);
+        if (obs != nullptr && obs->keyround != nullptr)
+            obs->keyround(obs->context, n, glicd, kn);
+    }
     // IP: the initial permutation. Only an element's low bit counts in the sums modulo 2,
     // so taking it here keeps every later value a bit.
     for (int j = 0; j < 64; j++)
         itmp[j] = inpt[ip[j] - 1] & 1;
-    // Sixteen rounds; L is itmp[0..31] and R itmp[32..63] again after an even number of them.
+    if (obs != nullptr && obs->initial != nullptr)
+        obs->initial(obs->context, itmp);
+    // Sixteen rounds: L becomes L xor f(R, K) and the two halves change roles, so that the
+    // new L is the old R and the new R is L xor f(R, K). L is itmp[0..31] and R
+    // itmp[32..63] again after an even number of rounds.
     int *l = itmp, *r = itmp + 32;
     for (int i = 0; i < 16; i++) {
-        desround(l, r, kns[i], cyflg, iet, ipp, is, ibin);
+        int f[32], oldl[32];
+        cyfun(r, kns[i], f, cyflg, iet, ipp, is, ibin);
+        if (obs != nullptr)
+            memcpy(oldl, l, sizeof oldl);
+        for (int j = 0; j < 32; j++)
+            l[j] ^= f[j];
         int *t = l;
         l = r;
         r = t;
+        if (obs != nullptr && obs->round != nullptr)
+            obs->round(obs->context, i, oldl, l, kns[i], f, l, r);
     }
     // Exchange the halves, so that the preoutput is R16 L16, and apply inverse IP to it:
     // position p of the preoutput is position p xor 32 of the register L16 R16.
     for (int j = 0; j < 64; j++)
         jotput[j] = itmp[(ipm[j] - 1) ^ 32];
+    if (obs != nullptr && obs->final != nullptr) {
+        int preoutput[64];
+        memcpy(preoutput, r, 32 * sizeof(int));
+        memcpy(preoutput + 32, l, 32 * sizeof(int));
+        obs->final(obs->context, preoutput, jotput);
+    }
 }
 
 void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
@@ -66,7 +74,7 @@ void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip
          gl32array ipp, gl16_4_8array is, gl4_16array ibin)
 {
     transform(inpt, key, jotput, 0, desflg, ip, ipm, ksflg, ipc1, ipc2, glicd, cyflg, iet, ipp, is,
-              ibin);
+              ibin, nullptr);
 }
 
 void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
@@ -74,5 +82,14 @@ void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array 
            gl32array ipp, gl16_4_8array is, gl4_16array ibin)
 {
     transform(inpt, key, jotput, 1, desflg, ip, ipm, ksflg, ipc1, ipc2, glicd, cyflg, iet, ipp, is,
-              ibin);
+              ibin, nullptr);
+}
+
+void dessteps(const int *inpt, const int *key, int *jotput, int decrypt, int *desflg, gl64array ip,
+              gl64array ipm, int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd,
+              int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin,
+              const desobserver *obs)
+{
+    transform(inpt, key, jotput, decrypt, desflg, ip, ipm, ksflg, ipc1, ipc2, glicd, cyflg, iet,
+              ipp, is, ibin, obs);
 }

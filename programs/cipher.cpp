@@ -15,6 +15,7 @@ int main()
         "Cipher bin: ",
         des,
         0,
+        nullptr,
     };
     return rundialogue(&cipher);
 }

@@ -15,6 +15,7 @@ int main()
         "DeCipher bin: ",
         d_des,
         0,
+        nullptr,
     };
     return rundialogue(&decipher);
 }

@@ -19,15 +19,29 @@ static void takeentry(const entrytexts *t, char *htext, int *bits, gl4_16array h
     fputs("\n\n", stdout);
 }
 
+// The end of the dialogue: "Press ENTER" and the key press; the exit status.
+static int closing(const dialogue *d)
+{
+    puts("Press ENTER");
+    waitforkey();
+    return outputstatus(d->name);
+}
+
+int outputstatus(const char *name)
+{
+    // A result that could not be written is a failure, not a success.
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "%s: the output could not be written\n", name);
+        return 1;
+    }
+    return 0;
+}
+
 int rundialogue(const dialogue *d)
 {
-    gl64array inpt, key, jotput, ip, ipm;
-    gl56array ipc1, glicd;
-    gl48array ipc2, iet;
-    gl32array ipp;
-    gl16_4_8array is;
-    gl4_16array ibin, hexinbin;
-    int desflg, ksflg, cyflg;
+    gl64array inpt, key, jotput;
+    gl4_16array hexinbin;
+    enginestate e;
     char htext[17], hkey[17];
 
     clearscreen();
@@ -38,11 +52,15 @@ int rundialogue(const dialogue *d)
     takeentry(&d->block, htext, inpt, hexinbin);
     takeentry(&d->key, hkey, key, hexinbin);
 
-    ksflg = cyflg = desflg = 1;
+    if (d->trace != nullptr) {
+        d->trace(inpt, key, &e);
+        putchar('\n');
+        return closing(d);
+    }
+    e.ksflg = e.cyflg = e.desflg = 1;
     fputs(d->running, stdout);
     fflush(stdout);
-    d->transform(inpt, key, jotput, &desflg, ip, ipm, &ksflg, ipc1, ipc2, glicd, &cyflg, iet, ipp,
-                 is, ibin);
+    e.transform(d->transform, inpt, key, jotput);
     puts("Done.");
     putchar('\n');
     if (d->showchars) {
@@ -55,13 +73,5 @@ int rundialogue(const dialogue *d)
     printbits(d->resultbits, jotput);
     putchar('\n');
     putchar('\n');
-    puts("Press ENTER");
-    waitforkey();
-
-    // A result that could not be written is a failure, not a success.
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "%s: the output could not be written\n", d->name);
-        return 1;
-    }
-    return 0;
+    return closing(d);
 }

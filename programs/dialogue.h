@@ -3,6 +3,7 @@
 #define DES_PROGRAMS_DIALOGUE_H
 
 #include "des.h"
+#include "enginestate.h"
 #include "entry.h"
 
 // The texts of one entry (block or key), trailing blanks included.
@@ -26,10 +27,17 @@ struct dialogue {
     const char *resultbits;
     decltype(des) *transform;  // des or d_des
     int showchars;             // print the "Decipher ASCII: " line
+    // What destrace does with block and key instead of the transform and the result
+    // lines; null in the other programs.
+    void (*trace)(const int *inpt, const int *key, enginestate *e);
 };
 
 // Run the dialogue once, from clearing the screen to the closing key press;
 // returns the exit status.
 int rundialogue(const dialogue *d);
+
+// The exit status once the output is written: 0, or 1 with a message on standard error
+// naming the program when standard output could not be written.
+int outputstatus(const char *name);
 
 #endif

@@ -16,6 +16,7 @@ int main()
         "DeCipher bin: ",
         d_des,
         1,
+        nullptr,
     };
     return rundialogue(&txtdec);
 }

@@ -13,6 +13,7 @@
 #include <openssl/des.h>
 #include <unistd.h>
 
+#include "bitvector.h"
 #include "enginestate.h"
 #include "process.h"
 

@@ -4,6 +4,7 @@
 // mingw-w64 or wine is missing.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,15 @@ class Windows : public ::testing::Test {
         setenv("WINEDEBUG", "-all", 1);
     }
 
-    // Run NAME.exe under wine in dir, with input on standard input.
+    // Run NAME.exe under wine in dir, with input on standard input and the arguments.
     static runresult run(const std::string &program, const std::string &input,
-                         const std::string &dir = DES_WINDOWS_BIN_DIR)
+                         const std::string &dir = DES_WINDOWS_BIN_DIR,
+                         const std::vector<std::string> &args = {})
     {
-        std::string exe = std::string(DES_WINDOWS_BIN_DIR) + "/" + program + ".exe";
-        return runcommand({DES_WINE, exe}, input, dir);
+        std::vector<std::string> argv = {DES_WINE,
+                                         std::string(DES_WINDOWS_BIN_DIR) + "/" + program + ".exe"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runcommand(argv, input, dir);
     }
 };
 
@@ -60,6 +64,18 @@ TEST_F(Windows, TranscriptsEqualThePosixOnes)
         EXPECT_NE(windows.out.find("\r\n"), std::string::npos) << "text mode writes CR LF";
         EXPECT_EQ(lf(windows.out), posix.out) << r.program;
     }
+}
+
+TEST_F(Windows, DestraceTracesAsOnPosix)
+{
+    const std::vector<std::string> args = {"-d", "85e813540f0ab405", "133457799bbcdff1"};
+    runresult windows = run("destrace", "", DES_WINDOWS_BIN_DIR, args);
+    std::vector<std::string> argv = {bindir() + "/destrace"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    runresult posix = runcommand(argv, "", bindir());
+    EXPECT_EQ(windows.status, 0);
+    EXPECT_EQ(lf(windows.out), posix.out);
+    EXPECT_NE(posix.out.find("Plaintext  0123456789abcdef"), std::string::npos);
 }
 
 TEST_F(Windows, MissingTableFileGivesTheMessageAndStatus1)

@@ -1,9 +1,8 @@
 // What a caller of the engine holds, as a program's main routine does: one set of
-// tables, the key register and the load flags, all set to read their files.
-#ifndef DES_TESTS_ENGINESTATE_H
-#define DES_TESTS_ENGINESTATE_H
-
-#include <cstdint>
+// tables, the key register and the load flags, all set to read their files at the
+// first transform.
+#ifndef DES_PROGRAMS_ENGINESTATE_H
+#define DES_PROGRAMS_ENGINESTATE_H
 
 #include "des.h"
 
@@ -22,13 +21,13 @@ struct enginestate {
         direction(inpt, key, jotput, &desflg, ip, ipm, &ksflg, ipc1, ipc2, glicd, &cyflg, iet, ipp,
                   is, ibin);
     }
-};
 
-// The 64 bits of v, most significant first.
-inline void tobits(uint64_t v, int *bits)
-{
-    for (int j = 0; j < 64; j++)
-        bits[j] = static_cast<int>((v >> (63 - j)) & 1);
-}
+    // The same, showing each step to obs.
+    void steps(int decrypt, const int *inpt, const int *key, int *jotput, const desobserver *obs)
+    {
+        dessteps(inpt, key, jotput, decrypt, &desflg, ip, ipm, &ksflg, ipc1, ipc2, glicd, &cyflg,
+                 iet, ipp, is, ibin, obs);
+    }
+};
 
 #endif

@@ -1,0 +1,260 @@
+// destrace's output. Every value is computed by the engine: the transform shows its
+// steps to the observer below, which prints them; the parts of f that a round does not
+// hand over (E, the S-boxes) are made by the engine's own step routines on that round's
+// R and K, the same routines f is made of.
+#include <stdio.h>
+#include <string.h>
+
+#include "output.h"
+#include "trace.h"
+
+// A value of n bits (a multiple of 4) is printed as a label in 11 columns, its
+// hexadecimal digits and its bits in groups of `group`; lines stay within 80 columns,
+// so a 64-bit value puts its bits on the next line.
+static void printvalue(const char *label, const int *bits, int n, int group)
+{
+    printf("%-11s", label);
+    for (int i = 0; i < n; i += 4)
+        putchar(digitchar(8 * bits[i] + 4 * bits[i + 1] + 2 * bits[i + 2] + bits[i + 3]));
+    fputs(n > 48 ? "\n " : "  ", stdout);
+    for (int j = 0; j < n; j++) {
+        if (j > 0 && j % group == 0)
+            putchar(' ');
+        putchar(bits[j] ? '1' : '0');
+    }
+    putchar('\n');
+}
+
+int differingbits(const int *a, const int *b, int n)
+{
+    int d = 0;
+    for (int j = 0; j < n; j++)
+        d += a[j] != b[j];
+    return d;
+}
+
+// The key as 8 bytes.
+static void keybytes(const int *key, unsigned char *bytes)
+{
+    for (int i = 0; i < 8; i++) {
+        bytes[i] = 0;
+        for (int j = 0; j < 8; j++)
+            bytes[i] = static_cast<unsigned char>(2 * bytes[i] + key[8 * i + j]);
+    }
+}
+
+void printkeywords(const int *key)
+{
+    unsigned char bytes[8];
+    keybytes(key, bytes);
+    int even[8], neven = 0;
+    for (int i = 0; i < 8; i++) {
+        int ones = 0;
+        for (int j = 0; j < 8; j++)
+            ones += key[8 * i + j];
+        if (ones % 2 == 0)
+            even[neven++] = i + 1;
+    }
+    if (neven == 0) {
+        puts("Parity: odd in every byte, as a DES key should have it; the parity bits (the");
+        puts("        last bit of each byte) are ignored.");
+    } else {
+        fputs(neven == 1 ? "Parity: even in byte " : "Parity: even in bytes ", stdout);
+        for (int i = 0; i < neven; i++)
+            printf(i == 0 ? "%d" : i < neven - 1 ? ", %d" : " and %d", even[i]);
+        puts(" (a DES key has odd parity in");
+        puts("        every byte); the parity bits, the last of each byte, are ignored.");
+    }
+
+    // The weak keys make sixteen equal round keys; a semi-weak key's round keys are its
+    // partner's in reverse order. Parity bits masked off.
+    static const char *const weak[4] = {"0101010101010101", "fefefefefefefefe", "e0e0e0e0f1f1f1f1",
+                                        "1f1f1f1f0e0e0e0e"};
+    static const char *const semiweak[12] = {
+        "01fe01fe01fe01fe", "fe01fe01fe01fe01", "1fe01fe00ef10ef1", "e01fe01ff10ef10e",
+        "01e001e001f101f1", "e001e001f101f101", "1ffe1ffe0efe0efe", "fe1ffe1ffe0efe0e",
+        "011f011f010e010e", "1f011f010e010e01", "e0fee0fef1fef1fe", "fee0fee0fef1fef1"};
+    auto same = [&bytes](const char *hex) {
+        for (int i = 0; i < 8; i++) {
+            unsigned v = 0;
+            sscanf(hex + 2 * i, "%2x", &v);
+            if ((bytes[i] & 0xFE) != (v & 0xFE))
+                return false;
+        }
+        return true;
+    };
+    for (const char *w : weak)
+        if (same(w)) {
+            puts("Weak:   a weak DES key: all sixteen round keys are the same, so");
+            puts("        encrypting twice gives the block back.");
+            return;
+        }
+    for (int i = 0; i < 12; i++)
+        if (same(semiweak[i])) {
+            printf("Weak:   a semi-weak DES key: encrypting under it and then under %s\n",
+                   semiweak[i ^ 1]);
+            puts("        gives the block back.");
+            return;
+        }
+    puts("Weak:   not one of the 4 weak or 12 semi-weak DES keys.");
+}
+
+// What the trace's observer needs besides what the transform hands over.
+struct tracer {
+    const int *key;
+    int decrypt;
+    enginestate *e;
+};
+
+static void tracekeyround(void *context, int n, const int *cd, const int *kn)
+{
+    const tracer *t = static_cast<const tracer *>(context);
+    char label[16];
+    if (n == 0) {
+        // The tables are in place once the first round key is made.
+        gl56array cd0;
+        kspc1(t->key, t->e->ipc1, cd0);
+        puts("\nKey schedule: PC-1 selects C0 and D0, each round shifts them left, PC-2");
+        puts("selects the round key from C and D.");
+        printvalue("C0", cd0, 28, 7);
+        printvalue("D0", cd0 + 28, 28, 7);
+    }
+    int shifts = ksshifts(n);
+    printf("Round %d: %d left shift%s", n + 1, shifts, shifts == 1 ? "" : "s");
+    if (t->decrypt)
+        printf("; in decryption K%d is used by round %d", n + 1, 16 - n);
+    putchar('\n');
+    snprintf(label, sizeof label, "C%d", n + 1);
+    printvalue(label, cd, 28, 7);
+    snprintf(label, sizeof label, "D%d", n + 1);
+    printvalue(label, cd + 28, 28, 7);
+    snprintf(label, sizeof label, "K%d", n + 1);
+    printvalue(label, kn, 48, 6);
+}
+
+static void traceinitial(void * /*context*/, const int *lr)
+{
+    puts("\nIP: the initial permutation of the block.");
+    printvalue("L0", lr, 32, 4);
+    printvalue("R0", lr + 32, 32, 4);
+}
+
+static void traceround(void *context, int i, const int * /*l*/, const int *r, const int *kn,
+                       const int *f, const int *newl, const int *newr)
+{
+    const tracer *t = static_cast<const tracer *>(context);
+    int k = t->decrypt ? 16 - i : i + 1;  // the round key's number in the schedule
+    printf("\nRound %d with K%d: L%d = R%d, R%d = L%d xor f(R%d, K%d)\n", i + 1, k, i + 1, i, i + 1,
+           i, i, k);
+    // E(R) and E(R) xor K, box by box, and each S-box.
+    gl48array e, ek;
+    gl32array sout;
+    static const int zero[48] = {};
+    int rows[8], columns[8];
+    for (int b = 0; b < 8; b++) {
+        cyexpand(r, zero, t->e->iet, b, e + 6 * b);
+        cyexpand(r, kn, t->e->iet, b, ek + 6 * b);
+        cysbox(ek + 6 * b, b, t->e->is, t->e->ibin, &rows[b], &columns[b], sout + 4 * b);
+    }
+    char label[16];
+    snprintf(label, sizeof label, "E(R%d)", i);
+    printvalue(label, e, 48, 6);
+    snprintf(label, sizeof label, "K%d", k);
+    printvalue(label, kn, 48, 6);
+    printvalue("E xor K", ek, 48, 6);
+    for (int b = 0; b < 8; b++) {
+        const int *in = ek + 6 * b, *out = sout + 4 * b;
+        printf("  S%d  %d%d%d%d%d%d  row %d  column %2d  ->  %2d  %d%d%d%d\n", b + 1, in[0], in[1],
+               in[2], in[3], in[4], in[5], rows[b], columns[b],
+               8 * out[0] + 4 * out[1] + 2 * out[2] + out[3], out[0], out[1], out[2], out[3]);
+    }
+    printvalue("S-boxes", sout, 32, 4);
+    printvalue("f = P(S)", f, 32, 4);
+    snprintf(label, sizeof label, "L%d", i + 1);
+    printvalue(label, newl, 32, 4);
+    snprintf(label, sizeof label, "R%d", i + 1);
+    printvalue(label, newr, 32, 4);
+}
+
+static void tracefinal(void *context, const int *preoutput, const int *result)
+{
+    const tracer *t = static_cast<const tracer *>(context);
+    puts("\nThe halves exchanged: the preoutput R16 L16.");
+    printvalue("R16 L16", preoutput, 64, 4);
+    puts("\nInverse IP: the result.");
+    printvalue(t->decrypt ? "Plaintext" : "Ciphertext", result, 64, 4);
+}
+
+void printtrace(const int *inpt, const int *key, int decrypt, enginestate *e)
+{
+    printf("DES trace: %s\n", decrypt ? "decrypting" : "encrypting");
+    printvalue(decrypt ? "Ciphertext" : "Plaintext", inpt, 64, 4);
+    printvalue("Key", key, 64, 4);
+    printkeywords(key);
+    fflush(stdout);
+    tracer t = {key, decrypt, e};
+    desobserver obs = {&t, tracekeyround, traceinitial, traceround, tracefinal};
+    gl64array jotput;
+    e->steps(decrypt, inpt, key, jotput, &obs);
+}
+
+// L and R after IP (row 0) and after each round (rows 1 to 16).
+struct registers {
+    int lr[17][64];
+};
+
+static void recordinitial(void *context, const int *lr)
+{
+    memcpy(static_cast<registers *>(context)->lr[0], lr, sizeof(gl64array));
+}
+
+static void recordround(void *context, int i, const int * /*l*/, const int * /*r*/,
+                        const int * /*kn*/, const int * /*f*/, const int *newl, const int *newr)
+{
+    int *row = static_cast<registers *>(context)->lr[i + 1];
+    memcpy(row, newl, 32 * sizeof(int));
+    memcpy(row + 32, newr, 32 * sizeof(int));
+}
+
+// The 16 hexadecimal digits of a 64-bit vector.
+static void hexdigits(const int *bits, char *text)
+{
+    for (int i = 0; i < 16; i++)
+        text[i] = digitchar(8 * bits[4 * i] + 4 * bits[4 * i + 1] + 2 * bits[4 * i + 2] +
+                            bits[4 * i + 3]);
+    text[16] = 0;
+}
+
+void printavalanche(const int *inpt, const int *key, const int *inpt2, const int *key2, int decrypt,
+                    enginestate *e)
+{
+    registers runs[2];
+    gl64array results[2];
+    const int *blocks[2] = {inpt, inpt2}, *keys[2] = {key, key2};
+    char a[17], b[17];
+    int blockbits = differingbits(inpt, inpt2, 64), keybits = differingbits(key, key2, 64);
+    printf("DES avalanche: %s %s under %s\n", decrypt ? "decrypting" : "encrypting",
+           blockbits ? "two blocks" : "one block", keybits ? "two keys" : "one key");
+    for (int run = 0; run < 2; run++) {
+        hexdigits(blocks[run], a);
+        hexdigits(keys[run], b);
+        printf("  run %c: block %s  key %s\n", "AB"[run], a, b);
+    }
+    printf("  they differ in %d bit%s of the block and %d of the key\n", blockbits,
+           blockbits == 1 ? "" : "s", keybits);
+    fflush(stdout);
+    for (int run = 0; run < 2; run++) {
+        desobserver obs = {&runs[run], nullptr, recordinitial, recordround, nullptr};
+        e->steps(decrypt, blocks[run], keys[run], results[run], &obs);
+    }
+    puts("\nround   L R of run A       L R of run B       bits differing");
+    for (int row = 0; row <= 16; row++) {
+        hexdigits(runs[0].lr[row], a);
+        hexdigits(runs[1].lr[row], b);
+        printf("%5d   %s   %s   %2d\n", row, a, b,
+               differingbits(runs[0].lr[row], runs[1].lr[row], 64));
+    }
+    hexdigits(results[0], a);
+    hexdigits(results[1], b);
+    printf("result  %s   %s   %2d\n", a, b, differingbits(results[0], results[1], 64));
+}
