@@ -6,6 +6,7 @@
 #include <direct.h>
 #include <io.h>
 #else
+#include <errno.h>
 #include <unistd.h>
 #endif
 
@@ -93,9 +94,19 @@ static int glfill(glfile *f, int index)
 {
     if (f->taken >= glmaxbytes)
         gldamaged(f, index, "is beyond the first 1048576 bytes of the file");
+#ifdef _WIN32
     size_t n = fread(f->buf, 1, sizeof f->buf - 1, f->stream);
     if (n == 0 && ferror(f->stream))
         glcantopen(f->name);
+#else
+    // One read() takes what the file holds up to the size of the piece: a whole shipped
+    // file at once, and no second read to find its end.
+    ssize_t got;
+    while ((got = read(fileno(f->stream), f->buf, sizeof f->buf - 1)) < 0 && errno == EINTR) {}
+    if (got < 0)
+        glcantopen(f->name);
+    size_t n = static_cast<size_t>(got);
+#endif
     f->buf[n] = 0;
     f->at = f->buf;
     f->end = f->buf + n;
@@ -106,8 +117,10 @@ static int glfill(glfile *f, int index)
 void glbegin(glfile *f, const char *name)
 {
     glopen(&f->stream, name);
+#ifdef _WIN32
     // The file is read in pieces into buf: no second buffer in the stream.
     setvbuf(f->stream, nullptr, _IONBF, 0);
+#endif
     f->name = name;
     f->entry = 0;
     f->table = "";

@@ -20,7 +20,7 @@ struct glfile {
     long taken;                   // bytes read from the file so far
     const unsigned char *at;      // the reading position in buf
     const unsigned char *end;     // the end of the piece in buf, where its zero byte stands
-    unsigned char buf[4096 + 1];  // the piece and its zero byte
+    unsigned char buf[2048 + 1];  // the piece and its zero byte
 };
 
 // Open a table file with glopen and start reading it.

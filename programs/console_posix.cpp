@@ -10,10 +10,19 @@
 
 #include "console.h"
 
+// Whether standard output is a terminal, where a person sees the dialogue; asked once.
+static int onterminal()
+{
+    static int answer = -1;
+    if (answer < 0)
+        answer = isatty(STDOUT_FILENO);
+    return answer;
+}
+
 void clearscreen()
 {
     // Cursor home, erase the display, erase the saved lines.
-    if (isatty(STDOUT_FILENO))
+    if (onterminal())
         fputs("\033[H\033[2J\033[3J", stdout);
 }
 
@@ -135,7 +144,7 @@ void waitforkey()
 {
     fflush(stdout);
     // Only a person who sees the dialogue on a terminal is asked for a key.
-    if (!isatty(STDOUT_FILENO))
+    if (!onterminal())
         return;
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -156,7 +165,7 @@ void waitforkey()
     waitfd = fd;
 
     // Install the handlers with their signals blocked, so none arrives half-way.
-    static waithandlers h;
+    waithandlers h;  // on the stack: only a run that waits touches its memory
     sigset_t old;
     waitsignals(&h.all);
     sigprocmask(SIG_BLOCK, &h.all, &old);

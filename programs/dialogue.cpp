@@ -44,6 +44,9 @@ int rundialogue(const dialogue *d)
     enginestate e;
     char htext[17], hkey[17];
 
+    // Standard output is written where the dialogue waits and at its end, in a few
+    // pieces, whether or not it is a terminal.
+    setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
     clearscreen();
     hexload(hexinbin);
     putchar('\n');

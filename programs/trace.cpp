@@ -68,22 +68,30 @@ void printkeywords(const int *key)
 
     // The weak keys make sixteen equal round keys; a semi-weak key's round keys are its
     // partner's in reverse order. Parity bits masked off.
-    static const char *const weak[4] = {"0101010101010101", "fefefefefefefefe", "e0e0e0e0f1f1f1f1",
-                                        "1f1f1f1f0e0e0e0e"};
-    static const char *const semiweak[12] = {
-        "01fe01fe01fe01fe", "fe01fe01fe01fe01", "1fe01fe00ef10ef1", "e01fe01ff10ef10e",
-        "01e001e001f101f1", "e001e001f101f101", "1ffe1ffe0efe0efe", "fe1ffe1ffe0efe0e",
-        "011f011f010e010e", "1f011f010e010e01", "e0fee0fef1fef1fe", "fee0fee0fef1fef1"};
-    auto same = [&bytes](const char *hex) {
-        for (int i = 0; i < 8; i++) {
-            unsigned v = 0;
-            sscanf(hex + 2 * i, "%2x", &v);
-            if ((bytes[i] & 0xFE) != (v & 0xFE))
+    static const unsigned char weak[4][8] = {{0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01},
+                                             {0xfe, 0xfe, 0xfe, 0xfe, 0xfe, 0xfe, 0xfe, 0xfe},
+                                             {0xe0, 0xe0, 0xe0, 0xe0, 0xf1, 0xf1, 0xf1, 0xf1},
+                                             {0x1f, 0x1f, 0x1f, 0x1f, 0x0e, 0x0e, 0x0e, 0x0e}};
+    // In pairs: each key's partner is its neighbour (index xor 1).
+    static const unsigned char semiweak[12][8] = {{0x01, 0xfe, 0x01, 0xfe, 0x01, 0xfe, 0x01, 0xfe},
+                                                  {0xfe, 0x01, 0xfe, 0x01, 0xfe, 0x01, 0xfe, 0x01},
+                                                  {0x1f, 0xe0, 0x1f, 0xe0, 0x0e, 0xf1, 0x0e, 0xf1},
+                                                  {0xe0, 0x1f, 0xe0, 0x1f, 0xf1, 0x0e, 0xf1, 0x0e},
+                                                  {0x01, 0xe0, 0x01, 0xe0, 0x01, 0xf1, 0x01, 0xf1},
+                                                  {0xe0, 0x01, 0xe0, 0x01, 0xf1, 0x01, 0xf1, 0x01},
+                                                  {0x1f, 0xfe, 0x1f, 0xfe, 0x0e, 0xfe, 0x0e, 0xfe},
+                                                  {0xfe, 0x1f, 0xfe, 0x1f, 0xfe, 0x0e, 0xfe, 0x0e},
+                                                  {0x01, 0x1f, 0x01, 0x1f, 0x01, 0x0e, 0x01, 0x0e},
+                                                  {0x1f, 0x01, 0x1f, 0x01, 0x0e, 0x01, 0x0e, 0x01},
+                                                  {0xe0, 0xfe, 0xe0, 0xfe, 0xf1, 0xfe, 0xf1, 0xfe},
+                                                  {0xfe, 0xe0, 0xfe, 0xe0, 0xfe, 0xf1, 0xfe, 0xf1}};
+    auto same = [&bytes](const unsigned char *k) {
+        for (int i = 0; i < 8; i++)
+            if ((bytes[i] & 0xFE) != (k[i] & 0xFE))
                 return false;
-        }
         return true;
     };
-    for (const char *w : weak)
+    for (const unsigned char *w : weak)
         if (same(w)) {
             puts("Weak:   a weak DES key: all sixteen round keys are the same, so");
             puts("        encrypting twice gives the block back.");
@@ -91,9 +99,10 @@ void printkeywords(const int *key)
         }
     for (int i = 0; i < 12; i++)
         if (same(semiweak[i])) {
-            printf("Weak:   a semi-weak DES key: encrypting under it and then under %s\n",
-                   semiweak[i ^ 1]);
-            puts("        gives the block back.");
+            fputs("Weak:   a semi-weak DES key: encrypting under it and then under ", stdout);
+            for (int j = 0; j < 8; j++)
+                printf("%02x", semiweak[i ^ 1][j]);
+            puts("\n        gives the block back.");
             return;
         }
     puts("Weak:   not one of the 4 weak or 12 semi-weak DES keys.");

@@ -153,8 +153,8 @@ TEST(Destrace, FollowsThePublishedWorkedExample)
         "R1         ef4a6544  1110 1111 0100 1010 0110 0101 0100 0100\n",
         "L16        43423234  0100 0011 0100 0010 0011 0010 0011 0100\n",
         "R16        0a4cd995  0000 1010 0100 1100 1101 1001 1001 0101\n",
-        "Ciphertext 85e813540f0ab405\n"
-        " 1000 0101 1110 1000 0001 0011 0101 0100 0000 1111 0000 1010 1011 0100 0000 0101\n",
+        std::string("Ciphertext 85e813540f0ab405\n") +
+            " 1000 0101 1110 1000 0001 0011 0101 0100 0000 1111 0000 1010 1011 0100 0000 0101\n",
     };
     for (const std::string &e : expected)
         EXPECT_NE(r.out.find(e), std::string::npos) << e;
