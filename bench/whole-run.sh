@@ -55,6 +55,11 @@ for i in "${!names[@]}"; do
   [ "$i" = 1 ] && echo "$out" | sed -n 2p | sed "s/\$/  $(size "${programs[0]}")/"
   echo "$out" | sed -n 3p | sed "s/\$/  $(size "${programs[$i]}")/"
 done
+if [ -x "$bench/floor" ] && [ -x "$bench/cipher-system" ]; then
+  echo "== cipher on glibc against the empty glibc program, in pairs"
+  "$bench/wholerun" "$rounds" "$spawns" -- "empty, glibc" /dev/null "$bench/floor" \
+    -- "cipher, glibc" "$work/entry.txt" "$bench/cipher-system" | tail -n 2
+fi
 echo "== openssl enc against cipher (build), in pairs"
 "$bench/wholerun" "$rounds" "$spawns" -- cipher "$work/entry.txt" ./cipher \
   -- "openssl enc" /dev/null "${openssl[@]}" | tail -n 2

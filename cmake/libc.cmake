@@ -36,8 +36,8 @@ if(DES_LIBC STREQUAL "system")
   message(STATUS "Programs: static on the system's C library, as DES_LIBC=system asks")
 elseif(DES_MUSL)
   set(DES_PROGRAM_LIBC musl)
-  message(STATUS "Programs: static on musl (${DES_MUSL_SPECS}): they start in about half the "
-                 "time and use a ninth of the memory of a static glibc program")
+  message(STATUS "Programs: static on musl (${DES_MUSL_SPECS}): smaller, and faster to start "
+                 "than on the system's C library")
 elseif(DES_LIBC STREQUAL "musl")
   message(FATAL_ERROR "DES_LIBC=musl, but ${why}")
 else()
