@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "process.h"
 
@@ -78,21 +80,35 @@ TEST_F(Windows, DestraceTracesAsOnPosix)
     EXPECT_NE(posix.out.find("Plaintext  0123456789abcdef"), std::string::npos);
 }
 
-TEST_F(Windows, MissingTableFileGivesTheMessageAndStatus1)
+// A table file that is missing, a directory or endless: the same message and status as
+// on POSIX.
+TEST_F(Windows, TableFileThatCannotBeReadGivesTheMessageAndStatus1)
 {
     const struct {
         const char *file;
+        const char *as;    // "" missing, "dir" a directory, or a device to link to
         const char *tail;  // how the output ends
-    } cases[] = {{"hex.dat", "File hex.dat can't be opened"},
-                 {"cyfuni.dat", "Ciphering is running...File cyfuni.dat can't be opened"}};
+    } cases[] = {
+        {"hex.dat", "", "File hex.dat can't be opened"},
+        {"cyfuni.dat", "", "Ciphering is running...File cyfuni.dat can't be opened"},
+        {"hex.dat", "dir", "File hex.dat can't be opened"},
+        {"desinp.dat", "/dev/zero",
+         "File desinp.dat is damaged: integer 1 (entry 1 of IP) is not a decimal integer\r\n"},
+    };
     for (const auto &c : cases) {
         tempdir dir;
         copytables(dir.path, c.file);
+        std::string path = dir.path + "/" + c.file, as = c.as;
+        if (as == "dir") {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        } else if (!as.empty()) {
+            ASSERT_EQ(symlink(c.as, path.c_str()), 0);
+        }
         runresult r = run("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
-        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_EQ(r.status, 1) << c.file << " " << as;
         std::string tail = c.tail;
         ASSERT_GE(r.out.size(), tail.size()) << r.out;
-        EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+        EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << c.file << " " << as;
     }
 }
 
