@@ -30,6 +30,7 @@ static void cytables(int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is,
     cyload(iet, ipp, is, ibin);
 }
 
+// E and the round key for S-box b: the six bits E(R) + K mod 2 that enter it.
 void cyexpand(const int *ir, const int *k, const gl48array iet, int b, int *ie6)
 {
     // The remainder of the sum by 2, in 0..1 whatever the elements hold: for bits,
@@ -39,6 +40,7 @@ void cyexpand(const int *ir, const int *k, const gl48array iet, int b, int *ie6)
         ie6[t] = (ir[e[t] - 1] ^ kb[t]) & 1;
 }
 
+// S-box b: the row, the column and the entry's 4-bit pattern for six input bits.
 void cysbox(const int *ie6, int b, const gl16_4_8array is, const gl4_16array ibin, int *row,
             int *column, int *out4)
 {
@@ -51,12 +53,14 @@ void cysbox(const int *ie6, int b, const gl16_4_8array is, const gl4_16array ibi
         out4[t] = ibin[t][v];
 }
 
+// P: permute the 32 S-box output bits into f.
 void cyperm(const int *sout, const gl32array ipp, int *iout)
 {
     for (int j = 0; j < 32; j++)
         iout[j] = sout[ipp[j] - 1];
 }
 
+// f(R, K): E with the round key, S1 to S8, P; the tables read first if *cyflg asks.
 void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl32array ipp,
            gl16_4_8array is, gl4_16array ibin)
 {

@@ -11,6 +11,7 @@ static void ksload(gl56array ipc1, gl48array ipc2)
     glend(&f);
 }
 
+// The left shifts of C and D in round n: 1 or 2.
 int ksshifts(int n)
 {
     // The standard's table of left shifts for rounds 1 to 16.
@@ -18,6 +19,7 @@ int ksshifts(int n)
     return n >= 0 && n < 16 ? shifts[n] : 2;
 }
 
+// PC-1: select C and D from the 64-bit key.
 void kspc1(const int *key, const gl56array ipc1, gl56array cd)
 {
     // Only an element's low bit counts, so the register and the round keys hold bits.
@@ -44,6 +46,7 @@ static void ksrotate(gl56array cd, int two)
     }
 }
 
+// The round key of round n: PC-1 at round 0, the shifts of C and D, PC-2.
 void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd)
 {
     if (*ksflg) {

@@ -69,6 +69,7 @@ static void transform(const int *inpt, const int *key, int *jotput, int decrypt,
     }
 }
 
+// Encrypt: IP, sixteen rounds, the halves exchanged, inverse IP.
 void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
          int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
          gl32array ipp, gl16_4_8array is, gl4_16array ibin)
@@ -77,6 +78,7 @@ void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip
               ibin, nullptr);
 }
 
+// Decrypt: the same with the round keys in reverse order.
 void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
            int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
            gl32array ipp, gl16_4_8array is, gl4_16array ibin)
@@ -85,6 +87,7 @@ void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array 
               ibin, nullptr);
 }
 
+// Encrypt or decrypt, showing each step to an observer.
 void dessteps(const int *inpt, const int *key, int *jotput, int decrypt, int *desflg, gl64array ip,
               gl64array ipm, int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd,
               int *cyflg, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin,
