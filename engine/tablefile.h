@@ -8,7 +8,7 @@
 
 #include "des.h"
 
-// A table file being read: the file is read in large pieces into `buf`, each ended by
+// A table file being read: the file is read in pieces into `buf`, each ended by
 // a zero byte, and its integers are parsed there in place.
 struct glfile {
     FILE *stream;

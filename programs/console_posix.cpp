@@ -91,16 +91,13 @@ struct waithandlers {
     int installed[NSIG];
 };
 
-static void addsignal(waithandlers *h, int sig, void (*handler)(int))
+// Handle sig with `action` during the wait, keeping what it replaces; a signal the
+// caller ignores stays ignored.
+static void addsignal(waithandlers *h, int sig, const struct sigaction *action)
 {
-    h->installed[sig] = 0;
-    if (sigaction(sig, nullptr, &h->previous[sig]) != 0 || h->previous[sig].sa_handler == SIG_IGN)
-        return;  // a signal the caller ignores stays ignored
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    action.sa_mask = h->all;
-    if (sigaction(sig, &action, nullptr) == 0)
-        h->installed[sig] = 1;
+    h->installed[sig] = sigaction(sig, nullptr, &h->previous[sig]) == 0 &&
+                        h->previous[sig].sa_handler != SIG_IGN &&
+                        sigaction(sig, action, nullptr) == 0;
 }
 
 // The signals the wait handles.
@@ -117,20 +114,22 @@ static void waitsignals(sigset_t *all)
 
 static void installhandlers(waithandlers *h)
 {
-    for (int sig : endsignals)
-        addsignal(h, sig, endhandler);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
-        addsignal(h, sig, endhandler);
-    addsignal(h, SIGCONT, conthandler);
+    struct sigaction end = {}, cont = {};
+    end.sa_handler = endhandler;
+    end.sa_mask = h->all;
+    cont.sa_handler = conthandler;
+    cont.sa_mask = h->all;
     // The stop handler lets SIGCONT in while it is stopped.
     stopaction = {};
     stopaction.sa_handler = stophandler;
     stopaction.sa_mask = h->all;
     sigdelset(&stopaction.sa_mask, SIGCONT);
-    h->installed[SIGTSTP] = 0;
-    if (sigaction(SIGTSTP, nullptr, &h->previous[SIGTSTP]) == 0 &&
-        h->previous[SIGTSTP].sa_handler != SIG_IGN)
-        h->installed[SIGTSTP] = sigaction(SIGTSTP, &stopaction, nullptr) == 0;
+    for (int sig : endsignals)
+        addsignal(h, sig, &end);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        addsignal(h, sig, &end);
+    addsignal(h, SIGCONT, &cont);
+    addsignal(h, SIGTSTP, &stopaction);
 }
 
 static void removehandlers(const waithandlers *h)

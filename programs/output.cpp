@@ -3,8 +3,7 @@
 
 #include "output.h"
 
-// The value of the 4-bit group i of a bit vector, element 4i weighing 8.
-static int nibble(const int *bits, int i)
+int nibble(const int *bits, int i)
 {
     int sum = 0, weight = 1;
     for (int j = 0; j < 4; j++) {
@@ -15,6 +14,13 @@ static int nibble(const int *bits, int i)
 }
 
 char digitchar(int value) { return static_cast<char>(value <= 9 ? value + 48 : value + 87); }
+
+void hexdigits(const int *bits, int n, char *text)
+{
+    for (int i = 0; i < n / 4; i++)
+        text[i] = digitchar(nibble(bits, i));
+    text[n / 4] = 0;
+}
 
 void printbits(const char *label, const int *bits)
 {

@@ -13,10 +13,9 @@
 // so a 64-bit value puts its bits on the next line.
 static void printvalue(const char *label, const int *bits, int n, int group)
 {
-    printf("%-11s", label);
-    for (int i = 0; i < n; i += 4)
-        putchar(digitchar(8 * bits[i] + 4 * bits[i + 1] + 2 * bits[i + 2] + bits[i + 3]));
-    fputs(n > 48 ? "\n " : "  ", stdout);
+    char hex[17];
+    hexdigits(bits, n, hex);
+    printf("%-11s%s%s", label, hex, n > 48 ? "\n " : "  ");
     for (int j = 0; j < n; j++) {
         if (j > 0 && j % group == 0)
             putchar(' ');
@@ -25,7 +24,8 @@ static void printvalue(const char *label, const int *bits, int n, int group)
     putchar('\n');
 }
 
-int differingbits(const int *a, const int *b, int n)
+// The number of bits in which two vectors of n bits differ.
+static int differingbits(const int *a, const int *b, int n)
 {
     int d = 0;
     for (int j = 0; j < n; j++)
@@ -33,21 +33,13 @@ int differingbits(const int *a, const int *b, int n)
     return d;
 }
 
-// The key as 8 bytes.
-static void keybytes(const int *key, unsigned char *bytes)
+// The word on a key: whether each byte has odd parity, and whether it is one of the 4
+// weak or 12 semi-weak DES keys (the parity bits ignored).
+static void printkeywords(const int *key)
 {
-    for (int i = 0; i < 8; i++) {
-        bytes[i] = 0;
-        for (int j = 0; j < 8; j++)
-            bytes[i] = static_cast<unsigned char>(2 * bytes[i] + key[8 * i + j]);
-    }
-}
-
-void printkeywords(const int *key)
-{
-    unsigned char bytes[8];
-    keybytes(key, bytes);
-    int even[8], neven = 0;
+    int bytes[8], even[8], neven = 0;
+    for (int i = 0; i < 8; i++)
+        bytes[i] = 16 * nibble(key, 2 * i) + nibble(key, 2 * i + 1);
     for (int i = 0; i < 8; i++) {
         int ones = 0;
         for (int j = 0; j < 8; j++)
@@ -225,15 +217,6 @@ static void recordround(void *context, int i, const int * /*l*/, const int * /*r
     memcpy(row + 32, newr, 32 * sizeof(int));
 }
 
-// The 16 hexadecimal digits of a 64-bit vector.
-static void hexdigits(const int *bits, char *text)
-{
-    for (int i = 0; i < 16; i++)
-        text[i] = digitchar(8 * bits[4 * i] + 4 * bits[4 * i + 1] + 2 * bits[4 * i + 2] +
-                            bits[4 * i + 3]);
-    text[16] = 0;
-}
-
 void printavalanche(const int *inpt, const int *key, const int *inpt2, const int *key2, int decrypt,
                     enginestate *e)
 {
@@ -245,8 +228,8 @@ void printavalanche(const int *inpt, const int *key, const int *inpt2, const int
     printf("DES avalanche: %s %s under %s\n", decrypt ? "decrypting" : "encrypting",
            blockbits ? "two blocks" : "one block", keybits ? "two keys" : "one key");
     for (int run = 0; run < 2; run++) {
-        hexdigits(blocks[run], a);
-        hexdigits(keys[run], b);
+        hexdigits(blocks[run], 64, a);
+        hexdigits(keys[run], 64, b);
         printf("  run %c: block %s  key %s\n", "AB"[run], a, b);
     }
     printf("  they differ in %d bit%s of the block and %d of the key\n", blockbits,
@@ -258,12 +241,12 @@ void printavalanche(const int *inpt, const int *key, const int *inpt2, const int
     }
     puts("\nround   L R of run A       L R of run B       bits differing");
     for (int row = 0; row <= 16; row++) {
-        hexdigits(runs[0].lr[row], a);
-        hexdigits(runs[1].lr[row], b);
+        hexdigits(runs[0].lr[row], 64, a);
+        hexdigits(runs[1].lr[row], 64, b);
         printf("%5d   %s   %s   %2d\n", row, a, b,
                differingbits(runs[0].lr[row], runs[1].lr[row], 64));
     }
-    hexdigits(results[0], a);
-    hexdigits(results[1], b);
+    hexdigits(results[0], 64, a);
+    hexdigits(results[1], 64, b);
     printf("result  %s   %s   %2d\n", a, b, differingbits(results[0], results[1], 64));
 }

@@ -17,11 +17,4 @@ void printtrace(const int *inpt, const int *key, int decrypt, enginestate *e);
 void printavalanche(const int *inpt, const int *key, const int *inpt2, const int *key2, int decrypt,
                     enginestate *e);
 
-// The number of bits in which two vectors of n bits differ.
-int differingbits(const int *a, const int *b, int n);
-
-// The word on a key: whether each byte has odd parity, and whether it is one of the 4
-// weak or 12 semi-weak DES keys (the parity bits ignored), each a line.
-void printkeywords(const int *key);
-
 #endif
