@@ -47,7 +47,7 @@ static void recordround(void *context, int i, const int * /*kn*/, const int * /*
     memcpy(row + 32, newr, 32 * sizeof(int));
 }
 
-static void encrypt(enginestate *e, const int *block, const int *key, registers *r)
+static void encrypt(destables *e, const int *block, const int *key, registers *r)
 {
     desobserver obs = {r, nullptr, nullptr, recordround, nullptr};
     desrun(e, block, key, r->lr[16], 0, 16, &obs);
@@ -73,7 +73,7 @@ static void adddifferences(const registers *a, const registers *b, long long *su
 
 // One sample: the block bits flipped one at a time, one key bit flipped, and when
 // `full` the round trip and the affine test.
-static void measureone(enginestate *e, samplerandom *random, int full, samplesums *sums)
+static void measureone(destables *e, samplerandom *random, int full, samplesums *sums)
 {
     gl64array block, key, flipped;
     tobits(samplenext(random), block);
@@ -119,7 +119,7 @@ static void measureone(enginestate *e, samplerandom *random, int full, samplesum
     sums->affine += same;
 }
 
-void samplesmeasure(enginestate *e, unsigned long long seed, long long first, long long count,
+void samplesmeasure(destables *e, unsigned long long seed, long long first, long long count,
                     int full, samplesums *sums)
 {
     for (long long i = first; i < first + count; i++) {
@@ -129,7 +129,7 @@ void samplesmeasure(enginestate *e, unsigned long long seed, long long first, lo
     }
 }
 
-int roundtripwitness(enginestate *e, int *block, int *key, int *encrypted, int *back)
+int roundtripwitness(destables *e, int *block, int *key, int *encrypted, int *back)
 {
     samplerandom random;
     samplestart(&random, 0, 0);

@@ -29,12 +29,12 @@ void samplesadd(samplesums *to, const samplesums *from);
 // Measure samples first to first + count - 1 of the seed with the tables in e (read
 // already: load flags clear), into sums; `full` also measures round trips and whether
 // the cipher is affine, each sample under its own key.
-void samplesmeasure(enginestate *e, unsigned long long seed, long long first, long long count,
+void samplesmeasure(destables *e, unsigned long long seed, long long first, long long count,
                     int full, samplesums *sums);
 
 // A block that does not come back from encrypting and decrypting under key: the
 // worked example first, then a fixed sequence of 64 random ones. 1 with block, key, its
 // encryption and what decrypting that gave (64 bits each), or 0 when all come back.
-int roundtripwitness(enginestate *e, int *block, int *key, int *encrypted, int *back);
+int roundtripwitness(destables *e, int *block, int *key, int *encrypted, int *back);
 
 #endif

@@ -39,7 +39,7 @@ inline int parity64(uint64_t v) { return popcount64(v) & 1; }
 
 // The transform of `rounds` rounds (1 to 16) encrypting block under key, on the
 // caller's state.
-inline uint64_t transformblock(enginestate *e, uint64_t block, uint64_t key, int rounds)
+inline uint64_t transformblock(destables *e, uint64_t block, uint64_t key, int rounds)
 {
     int p[64], k[64], c[64];
     unpackbits(block, 64, p);

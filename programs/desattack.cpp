@@ -1,9 +1,8 @@
 // desattack: differential and linear cryptanalysis of DES reduced to a few rounds, on
 // the table files of a folder. The program plays both sides: an oracle that encrypts
 // under a secret key, and an attacker that sees only the texts the oracle gives it.
-//   desattack differential --rounds N [--pairs P] [--key KEY] [--seed S] [DIR]
-//   desattack linear --rounds N [--texts T] [--key KEY] [--seed S] [DIR]
-#include <cerrno>
+//   desattack differential --rounds N [--pairs P] [OPTIONS] [--tables DIR | DIR]
+//   desattack linear --rounds N [--texts T] [OPTIONS] [--tables DIR | DIR]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,14 +20,17 @@
 
 #include "attack.h"
 #include "attackreport.h"
+#include "cmdline.h"
 #include "dialogue.h"
 #include "oracle.h"
+#include "tablefolder.h"
+#include "text.h"
 
 static const char usage[] =
-    "usage: desattack differential --rounds N [--pairs P] [--key KEY] [--seed S] [DIR]\n"
-    "       desattack linear --rounds N [--texts T] [--key KEY] [--seed S] [DIR]\n";
+    "usage: desattack differential --rounds N [--pairs P] [OPTIONS] [--tables DIR | DIR]\n"
+    "       desattack linear --rounds N [--texts T] [OPTIONS] [--tables DIR | DIR]\n";
 
-static const char help[] =
+static const char intro[] =
     "desattack: differential and linear cryptanalysis of DES reduced to N rounds\n"
     "(1 to 16), on the table files of DIR (default: the working directory). An\n"
     "oracle encrypts under a secret key; the attacker sees only its texts, finds a\n"
@@ -39,53 +41,39 @@ static const char help[] =
     "  desattack differential --rounds N   chosen plaintext pairs (Biham and Shamir)\n"
     "  desattack linear --rounds N         known plaintexts (Matsui's Algorithm 1 up\n"
     "                                      to 3 rounds, Algorithm 2 from 4)\n"
-    "\n"
-    "  --pairs P, --texts T  pairs or texts to use (default: as many as the\n"
-    "                        probabilities predict); 2^K is taken too\n"
-    "  --key KEY             the secret key, 16 hexadecimal digits (default: drawn\n"
-    "                        from the seed)\n"
-    "  --seed S              the seed of every random choice (default: a fresh one,\n"
-    "                        printed so that the run can be repeated)\n"
-    "  --search-limit B      search the rest of the key when at most 2^B keys are\n"
-    "                        left (default 24, at most 40)\n"
-    "  --json                the report as one JSON object\n"
-    "  -h, --help            this text\n"
+    "\n";
+
+static const char outro[] =
     "\n"
     "Exit status: 0 when what the attack recovered is right, 3 when it is not or no\n"
-    "attack could be made, 1 when a table file cannot be used, 2 for a wrong command.\n"
+    "attack could be made, 1 when a table file or its folder cannot be used or the\n"
+    "output cannot be written, 2 for a wrong command line.\n"
     "Examples: desattack differential --rounds 6\n"
     "          desattack linear --rounds 8 --seed 1\n";
 
-// A wrong command line: what is wrong and the usage on standard error, status 2.
-static int argumenterror(const std::string &what)
-{
-    fprintf(stderr, "desattack: %s\n%s", what.c_str(), usage);
-    return 2;
-}
-
-// A whole decimal number in text, within lo..hi; or, when powers is set, 2^K.
-static int parsenumber(const char *text, unsigned long long lo, unsigned long long hi, int powers,
-                       unsigned long long *value)
-{
-    const char *digits = text;
-    if (powers && strncmp(text, "2^", 2) == 0)
-        digits = text + 2;
-    if (*digits < '0' || *digits > '9')
-        return 0;
-    unsigned long long v = 0;
-    for (const char *c = digits; *c != 0; c++) {
-        if (*c < '0' || *c > '9' || v > (~0ULL - 9) / 10)
-            return 0;
-        v = v * 10 + static_cast<unsigned long long>(*c - '0');
-    }
-    if (digits != text) {
-        if (v > 62)
-            return 0;
-        v = 1ULL << v;
-    }
-    *value = v;
-    return v >= lo && v <= hi;
-}
+enum { optrounds, optpairs, opttexts, optkey, optseed, optlimit, optjson, opttables, opthelp };
+static const optionspec options[] = {
+    {"--rounds", nullptr, optionnumber, 1, 16, "N", "a number of rounds",
+     "the rounds of DES to attack, 1 to 16"},
+    {"--pairs", nullptr, optionpower, 1, 1ULL << 22, "P", "a number of pairs",
+     "pairs (differential) to use, 1 to 2^22 (default:\nas many as the probabilities predict); 2^K "
+     "is\ntaken too"},
+    {"--texts", nullptr, optionpower, 1, 1ULL << 26, "T", "a number of texts",
+     "texts (linear) to use, 1 to 2^26, the same way"},
+    {"--key", nullptr, optiontext, 0, 0, "KEY", "a key",
+     "the secret key, 16 hexadecimal digits (default:\ndrawn from the seed)"},
+    {"--seed", nullptr, optionnumber, 0, ~0ULL, "S", "a number",
+     "the seed of every random choice (default: a fresh\none, printed so that the run can be "
+     "repeated)"},
+    {"--search-limit", nullptr, optionnumber, 0, 40, "B", "a number",
+     "search the rest of the key when at most 2^B keys\nare left (default 24, at most 40)"},
+    {"--json", nullptr, optionflag, 0, 0, nullptr, nullptr, "the report as one JSON object"},
+    {"--tables", nullptr, optiontext, 0, 0, "DIR", "a folder",
+     "the folder of the table files (or DIR alone)"},
+    {"--help", "-h", optionflag, 0, 0, nullptr, nullptr, "this text"},
+};
+static const commandspec command = {"desattack", usage, options,
+                                    static_cast<int>(sizeof options / sizeof options[0]), 2};
 
 // 16 hexadecimal digits as a 64-bit key.
 static int parsekey(const char *text, uint64_t *key)
@@ -163,95 +151,62 @@ static void showprogress(void *context, const char *what, double done, double to
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
-        fputs(help, stdout);
+    optionvalue v[sizeof options / sizeof options[0]];
+    const char *operands[2];
+    int noperands;
+    int status = parsecommand(&command, argc, argv, v, operands, &noperands);
+    if (status == -1) {
+        fputs(intro, stdout);
+        printoptions(&command);
+        fputs(outro, stdout);
         return outputstatus("desattack");
     }
-    if (argc < 2)
-        return argumenterror("missing the attack: differential or linear");
-    std::string attack = argv[1];
-    if (attack != "differential" && attack != "linear")
-        return argumenterror("unknown attack " + attack + ": differential or linear");
+    if (status != 0)
+        return status;
+    if (noperands == 0)
+        return commanderror(&command, "missing the attack: differential or linear", "");
+    std::string attack = operands[0];
+    if (attack != "differential" && attack != "linear") {
+        char shown[80];
+        quote(operands[0], shown);
+        return commanderror(&command, ("unknown attack " + std::string(shown)).c_str(),
+                            "differential or linear");
+    }
     int linear = attack == "linear";
-    unsigned long long rounds = 0, texts = 0, seed = 0, limit = 24;
+    if (!v[optrounds].given)
+        return commanderror(&command, "missing --rounds N", "");
+    if (v[linear ? optpairs : opttexts].given)
+        return commanderror(&command,
+                            linear ? "--pairs is for the differential attack; the linear one "
+                                     "takes --texts"
+                                   : "--texts is for the linear attack; the differential one "
+                                     "takes --pairs",
+                            "");
+    if (noperands > 1 && v[opttables].given)
+        return commanderror(&command, "give the folder once: --tables DIR or DIR", "");
+    const char *dir = v[opttables].given ? v[opttables].text
+                      : noperands > 1    ? operands[1]
+                                         : nullptr;
+    unsigned long long rounds = v[optrounds].number;
+    unsigned long long texts = v[linear ? opttexts : optpairs].number;
+    unsigned long long seed = v[optseed].number;
+    unsigned long long limit = v[optlimit].given ? v[optlimit].number : 24;
+    int json = v[optjson].given, seedgiven = v[optseed].given, keygiven = v[optkey].given;
     uint64_t key = 0;
-    int json = 0, seedgiven = 0, keygiven = 0;
-    const char *dir = nullptr;
-    for (int i = 2; i < argc; i++) {
-        std::string a = argv[i], value;
-        if (a == "-h" || a == "--help") {
-            fputs(help, stdout);
-            return outputstatus("desattack");
-        }
-        if (a == "--json") {
-            json = 1;
-            continue;
-        }
-        if (a[0] != '-' || a == "-") {
-            if (dir != nullptr)
-                return argumenterror("one argument too many: " + a);
-            dir = argv[i];
-            continue;
-        }
-        size_t eq = a.find('=');
-        std::string name = a.substr(0, eq);
-        if (name != "--rounds" && name != "--pairs" && name != "--texts" && name != "--key" &&
-            name != "--seed" && name != "--search-limit")
-            return argumenterror("unknown option " + a);
-        if (eq != std::string::npos)
-            value = a.substr(eq + 1);
-        else if (i + 1 < argc)
-            value = argv[++i];
-        else
-            return argumenterror(name + " needs a value");
-        if (name == "--rounds") {
-            if (!parsenumber(value.c_str(), 1, 16, 0, &rounds))
-                return argumenterror("--rounds takes a number from 1 to 16, not " + value);
-        } else if (name == "--pairs" || name == "--texts") {
-            if (name == (linear ? "--pairs" : "--texts")) {
-                std::string what = name;
-                what += linear ? " is for the differential attack; the linear one takes --texts"
-                               : " is for the linear attack; the differential one takes --pairs";
-                return argumenterror(what);
-            }
-            unsigned long long most = linear ? 1ULL << 26 : 1ULL << 22;
-            if (!parsenumber(value.c_str(), 1, most, 1, &texts)) {
-                std::string what = name;
-                what += linear ? " takes a number from 1 to 2^26, not "
-                               : " takes a number from 1 to 2^22, not ";
-                return argumenterror(what + value);
-            }
-        } else if (name == "--key") {
-            if (!parsekey(value.c_str(), &key))
-                return argumenterror("--key takes 16 hexadecimal digits, not " + value);
-            keygiven = 1;
-        } else if (name == "--seed") {
-            if (!parsenumber(value.c_str(), 0, ~0ULL, 0, &seed))
-                return argumenterror("--seed takes a whole number from 0 to 2^64 - 1, not " +
-                                     value);
-            seedgiven = 1;
-        } else if (!parsenumber(value.c_str(), 0, 40, 0, &limit)) {
-            return argumenterror("--search-limit takes a number from 0 to 40, not " + value);
-        }
+    if (keygiven && !parsekey(v[optkey].text, &key)) {
+        char shown[80];
+        quote(v[optkey].text, shown);
+        return commanderror(&command, ("--key " + std::string(shown)).c_str(),
+                            "not 16 hexadecimal digits");
     }
-    if (rounds == 0)
-        return argumenterror("missing --rounds N");
 
-    if (dir != nullptr) {
-#ifdef _WIN32
-        int entered = _chdir(dir) == 0;
-#else
-        int entered = chdir(dir) == 0;
-#endif
-        if (!entered) {
-            printf("desattack: the folder %s cannot be entered: %s\n", dir, strerror(errno));
-            return 1;
-        }
-    }
-    enginestate e;
+    char folder[4096];
+    if (!folderpath(dir, folder, sizeof folder))
+        return folderproblem("desattack", dir != nullptr ? dir : ".");
+    destables e;
     glerror err;
-    if (!engineread(&e, &err))
-        glfail(&err);
+    if (!tablesread(dir, &e, &err))
+        return tableproblem("desattack", dir, &err);
 
     if (!seedgiven) {
         std::random_device device;
@@ -300,6 +255,6 @@ int main(int argc, char **argv)
         printreport(&view, &run, &result);
     int right = attackright(&view, &run, &result);
     if (outputstatus("desattack") != 0)
-        return 1;
-    return right ? 0 : 3;
+        return statustables;
+    return right ? statusdone : statusnegative;
 }
