@@ -4,10 +4,9 @@
 #include <string.h>
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "parallel.h"
 #include "probe.h"
 #include "sboxes.h"
 #include "standard.h"
@@ -47,10 +46,9 @@ double sacmax(const samplesums *s)
 // copies of the tables of its own, with these tables in full and with the standard's.
 static void measure(probefacts *f)
 {
-    unsigned cores = std::max(1U, std::thread::hardware_concurrency());
-    long long parts = std::min<long long>(std::min(cores, 16U), std::max(1LL, f->samples));
+    long long parts = std::min<long long>(std::min(corecount(), 16), std::max(1LL, f->samples));
     std::vector<samplesums> sums(static_cast<size_t>(2 * parts));
-    auto work = [f, parts, &sums](long long part) {
+    parallel(static_cast<int>(parts), [f, parts, &sums](int part) {
         long long first = f->samples * part / parts, last = f->samples * (part + 1) / parts;
         destables e = f->e, standard = f->standard;
         samplesclear(&sums[static_cast<size_t>(2 * part)]);
@@ -58,18 +56,7 @@ static void measure(probefacts *f)
         samplesmeasure(&e, f->seed, first, last - first, 1, &sums[static_cast<size_t>(2 * part)]);
         samplesmeasure(&standard, f->seed, first, last - first, 0,
                        &sums[static_cast<size_t>(2 * part + 1)]);
-    };
-    std::vector<std::thread> threads;
-    for (long long part = 1; part < parts; part++) {
-        try {
-            threads.emplace_back(work, part);
-        } catch (const std::system_error &) {
-            work(part);  // no thread to be had: measured here
-        }
-    }
-    work(0);
-    for (std::thread &t : threads)
-        t.join();
+    });
     samplesclear(&f->these);
     samplesclear(&f->standardsums);
     for (long long part = 0; part < parts; part++) {

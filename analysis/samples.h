@@ -6,13 +6,10 @@
 #define DES_ANALYSIS_SAMPLES_H
 
 #include "des.h"
+#include "random.h"
 
-// A stream of 64-bit numbers (splitmix64), one per (seed, sample number).
-struct samplerandom {
-    unsigned long long state;
-};
-void samplestart(samplerandom *r, unsigned long long seed, long long sample);
-unsigned long long samplenext(samplerandom *r);
+// The stream of random numbers of one sample: one per (seed, sample number).
+void samplestart(splitmix *r, unsigned long long seed, long long sample);
 
 // Sums over samples; rows 0 to 15 are after rounds 1 to 16, row 16 the result.
 struct samplesums {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "console.h"
+#include "bits.h"
 #include "entry.h"
 #include "output.h"
 
@@ -62,17 +63,6 @@ void readword(FILE *in, char *field, int size, int *typed, int *longer)
     *typed = n;
 }
 
-int hexdigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Print the notes about an entry: that only the first `size` characters (bytes, in an
 // ASCII field) were used, and, for a hexadecimal field, at which positions the typed
 // characters are not hexadecimal digits.
@@ -85,7 +75,7 @@ static void entrynotes(fieldkind kind, const char *field, int size, int typed, i
         return;
     int bad[16], nbad = 0;
     for (int i = 0; i < typed && i < 16; i++)
-        if (hexdigit(field[i]) < 0)
+        if (digitvalue(field[i]) < 0)
             bad[nbad++] = i + 1;
     if (nbad == 0)
         return;
@@ -131,7 +121,7 @@ void typeentry(fieldkind kind, const char *label, char *htext)
 void HEXTOBIN(const char *htext, int *result, gl4_16array hexinbin)
 {
     for (int i = 0; i < 16; i++) {
-        int value = hexdigit(htext[i]);
+        int value = digitvalue(htext[i]);
         if (value < 0)
             value = 0;
         for (int j = 0; j < 4; j++)

@@ -34,10 +34,6 @@ void flushforinput(FILE *in);
 // and the next call reads from the terminal again. A read error stays in ferror(in).
 void readword(FILE *in, char *field, int size, int *typed, int *longer);
 
-// The value 0 to 15 of a hexadecimal digit ('0'-'9', 'a'-'f', 'A'-'F'), or -1 for any
-// other character.
-int hexdigit(char c);
-
 // Turn the 16 characters of htext into 64 bits, four per digit, with the digit table;
 // any character that is not a hexadecimal digit counts as 0.
 void HEXTOBIN(const char *htext, int *result, gl4_16array hexinbin);

@@ -3,25 +3,6 @@
 
 #include "output.h"
 
-int nibble(const int *bits, int i)
-{
-    int sum = 0, weight = 1;
-    for (int j = 0; j < 4; j++) {
-        sum += bits[4 * i + 3 - j] * weight;
-        weight *= 2;
-    }
-    return sum;
-}
-
-char digitchar(int value) { return static_cast<char>(value <= 9 ? value + 48 : value + 87); }
-
-void hexdigits(const int *bits, int n, char *text)
-{
-    for (int i = 0; i < n / 4; i++)
-        text[i] = digitchar(nibble(bits, i));
-    text[n / 4] = 0;
-}
-
 void printbits(const char *label, const int *bits)
 {
     char line[65];

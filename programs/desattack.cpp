@@ -20,6 +20,7 @@
 
 #include "attack.h"
 #include "attackreport.h"
+#include "bits.h"
 #include "cmdline.h"
 #include "dialogue.h"
 #include "oracle.h"
@@ -82,7 +83,7 @@ static int parsekey(const char *text, uint64_t *key)
         return 0;
     *key = 0;
     for (int i = 0; i < 16; i++) {
-        int d = hexdigit(text[i]);
+        int d = digitvalue(text[i]);
         if (d < 0)
             return 0;
         *key = *key << 4 | static_cast<uint64_t>(d);

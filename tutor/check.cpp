@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "check.h"
+#include "bits.h"
 #include "entry.h"
 #include "mistakes.h"
 #include "output.h"
@@ -20,7 +21,7 @@ int readhandvalue(const desrecord * /*r*/, valueid v, const char *text, int *bit
     for (const char *p = text; *p; p++) {
         if (isspace(static_cast<unsigned char>(*p)))
             continue;
-        if (hexdigit(*p) < 0) {
+        if (digitvalue(*p) < 0) {
             char c[2] = {*p, 0}, shown[80];
             quote(c, shown);
             snprintf(why, whysize, "'%s' is not a hexadecimal or binary digit", shown);
@@ -39,7 +40,7 @@ int readhandvalue(const desrecord * /*r*/, valueid v, const char *text, int *bit
     if (count == n / 4 && count > 0) {
         for (int i = 0; i < n / 4; i++)
             for (int j = 0; j < 4; j++)
-                bits[4 * i + j] = hexdigit(digits[i]) >> (3 - j) & 1;
+                bits[4 * i + j] = digitvalue(digits[i]) >> (3 - j) & 1;
         return 1;
     }
     if (count == 0)
