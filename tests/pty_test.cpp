@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -358,6 +359,40 @@ TEST(Terminal, AKeyHeldDownAtTheWaitDoesNotKeepTheProgram)
         return;
     }
     GTEST_SKIP() << "the test was held up in every run: nothing shown";
+}
+
+// Ctrl-C while destrace's trace is in the pager is the pager's (less stays and redraws):
+// destrace waits for the pager to end, then asks for the closing key, and never leaves
+// the pager behind on the terminal with the shell.
+TEST(Terminal, CtrlCInThePagerIsThePagers)
+{
+    tempdir dir;
+    const std::string pager = dir.path + "/pager";
+    // A pager that takes Ctrl-C as less does and ends on a line typed at the terminal.
+    writefile(pager, "#!/bin/sh\n"
+                     "cat > /dev/null\n"
+                     "trap 'echo PAGER-INTERRUPTED' INT\n"
+                     "echo PAGER-WAITING\n"
+                     "n=0; until read answer < /dev/tty || [ $n -ge 3 ]; do n=$((n + 1)); done\n"
+                     "echo PAGER-DONE\n");
+    ASSERT_EQ(chmod(pager.c_str(), 0755), 0);
+    setenv("PAGER", pager.c_str(), 1);
+    ptyprogram p("destrace");
+    ASSERT_TRUE(p.readuntil("Text hex: \r\n" + field)) << p.out;
+    p.type("0123456789abcdef 133457799bbcdff1 e\r");
+    ASSERT_TRUE(p.readuntil("PAGER-WAITING")) << p.out;
+    p.type("\003");
+    ASSERT_TRUE(p.readuntil("PAGER-INTERRUPTED")) << p.out;
+    EXPECT_FALSE(p.ended(300ms)) << "Ctrl-C in the pager ended destrace";
+    EXPECT_EQ(p.out.find("Press ENTER"), std::string::npos) << "the pager was not waited for";
+    p.type("q\r");
+    ASSERT_TRUE(p.readuntil("PAGER-DONE\r\n\r\nPress ENTER\r\n")) << p.out;
+    ASSERT_TRUE(p.waitingforkey());
+    p.type("x");
+    ASSERT_TRUE(p.ended(5000ms));
+    EXPECT_EQ(p.status, 0);
+    EXPECT_TRUE(p.asbefore());
+    unsetenv("PAGER");
 }
 
 // From a folder without the table files: the message on the screen, and the hint on
