@@ -8,9 +8,25 @@
 #include "console.h"
 #include "consolerules.h"
 
-int outputisconsole() { return _isatty(_fileno(stdout)); }
+// Whether the descriptor fd is the console: _isatty says so of any character device,
+// NUL included, where nobody sees the dialogue or types a key.
+static int isconsole(int fd)
+{
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode;
+    return windowsconsole(h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR,
+                          h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0);
+}
 
-int inputisconsole(FILE *in) { return _isatty(_fileno(in)); }
+int outputisconsole()
+{
+    static int answer = -1;  // asked once
+    if (answer < 0)
+        answer = isconsole(_fileno(stdout));
+    return answer;
+}
+
+int inputisconsole(FILE *in) { return isconsole(_fileno(in)); }
 
 void clearscreen()
 {
@@ -24,14 +40,20 @@ void clearscreen()
 static void takekey()
 {
     (void)_getch();
-    DWORD key = GetTickCount();
-    for (int more; (more = waitmore(static_cast<long>(GetTickCount() - key))) > 0;) {
-        DWORD asked = GetTickCount();
-        while (!_kbhit() && GetTickCount() - asked < static_cast<DWORD>(more))
+    DWORD key = GetTickCount(), last = key;
+    for (;;) {
+        DWORD now = GetTickCount();
+        switch (pastenext(static_cast<long>(now - key), static_cast<long>(now - last), _kbhit())) {
+        case pastetake:
+            (void)_getch();
+            last = GetTickCount();
+            break;
+        case pastepoll:
             Sleep(10);
-        if (!_kbhit())
+            break;
+        case pasteend:
             return;
-        (void)_getch();
+        }
     }
 }
 
