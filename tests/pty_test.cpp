@@ -2,15 +2,18 @@
 // a job of a small stand-in for a shell, in a process group of its own.
 #include <csignal>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "checks.h"
 #include "ptyprogram.h"
 
 namespace {
@@ -395,6 +398,74 @@ TEST(Terminal, CtrlCInThePagerIsThePagers)
     unsetenv("PAGER");
 }
 
+// "Ciphering is running..." stands on the screen while the cipher runs: desinp.dat is a
+// FIFO here, so the program waits inside the transform, at the file, until the test
+// writes the table into it; the running text has reached the terminal by then.
+TEST(Terminal, TheRunningTextIsShownBeforeTheCipherRuns)
+{
+    tempdir dir;
+    copytables(dir.path, "desinp.dat");
+    const std::string fifo = dir.path + "/desinp.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ptyoptions o;
+    o.dir = dir.path;
+    ptyprogram p("cipher", o);
+    ASSERT_TRUE(p.readuntil("Text hex: \r\n" + field)) << p.out;
+    p.type("0123456789abcdef\r133457799bbcdff1\r");
+    ASSERT_TRUE(p.readuntil("Ciphering is running...")) << "not shown before the cipher ran\n"
+                                                        << p.out;
+    // The program has the FIFO open for reading, so it is inside the transform.
+    int fd = -1;
+    for (int i = 0; i < 500 && fd < 0; i++) {
+        fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GE(fd, 0) << "the program did not open desinp.dat";
+    EXPECT_EQ(p.out.find("Done."), std::string::npos);
+    const std::string table = readfile(tabledir() + "/desinp.dat");
+    EXPECT_EQ(write(fd, table.data(), table.size()), static_cast<ssize_t>(table.size()));
+    close(fd);
+    ASSERT_TRUE(p.readuntil("Press ENTER\r\n")) << p.out;
+    EXPECT_NE(
+        p.out.find("Ciphering is running...Done.\r\n\r\nCipher hex: " + spaced("85e813540f0ab405")),
+        std::string::npos)
+        << p.out;
+    ASSERT_TRUE(p.waitingforkey());
+    p.type("x");
+    ASSERT_TRUE(p.ended(5000ms));
+    EXPECT_EQ(p.status, 0);
+}
+
+// The key's wait gives the terminal its modes back with what is typed after the key
+// discarded in the same step (TCSAFLUSH), so nothing typed meanwhile reaches the shell:
+// the last change of the terminal's modes, as strace shows the program's calls, is a
+// TCSETSF back to canonical input.
+TEST(Terminal, InputAfterTheKeyIsDiscardedAsTheModesAreRestored)
+{
+    if (!tool(DES_STRACE, "strace (Debian package strace)"))
+        return;
+    tempdir dir;
+    ptyoptions o;
+    const std::string log = dir.path + "/strace.log";
+    o.wrapper = {DES_STRACE, "-o", log, "-e", "trace=ioctl"};
+    ptyprogram p("cipher", o);
+    typeblockandkey(p, "133457799bbcdff1\r");
+    p.type("x");
+    ASSERT_TRUE(p.ended(5000ms));
+    EXPECT_EQ(p.status, 0);
+    EXPECT_TRUE(p.asbefore());
+    std::istringstream calls(readfile(log));
+    std::vector<std::string> sets;
+    for (std::string line; std::getline(calls, line);)
+        if (line.find("ioctl(") != std::string::npos && line.find("TCSETS") != std::string::npos)
+            sets.push_back(line);
+    ASSERT_GE(sets.size(), 2u) << readfile(log);
+    EXPECT_NE(sets.front().find("TCSETSF"), std::string::npos) << "typed ahead not discarded";
+    EXPECT_NE(sets.back().find("TCSETSF"), std::string::npos) << sets.back();
+    EXPECT_NE(sets.back().find("ICANON"), std::string::npos) << sets.back();
+}
+
 // From a folder without the table files: the message on the screen, and the hint on
 // standard error on a line of its own.
 TEST(Terminal, MissingTableFileSaysWhereTheFilesAreLookedFor)
@@ -405,10 +476,7 @@ TEST(Terminal, MissingTableFileSaysWhereTheFilesAreLookedFor)
     ptyprogram p("cipher", o);
     ASSERT_TRUE(p.ended(5000ms));
     EXPECT_EQ(p.status, 1);
-    std::string hint = wherehint(dir.path), crlf;
-    for (char c : hint)
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(p.out, clear + "File hex.dat can't be opened\r\n" + crlf);
+    EXPECT_EQ(p.out, clear + "File hex.dat can't be opened\r\n" + crlf(wherehint(dir.path)));
 }
 
 }  // namespace
