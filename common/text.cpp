@@ -31,9 +31,20 @@ void listtext(const int *v, int n, const char *prefix, char *text, size_t size)
     }
 }
 
+// The columns n bytes of UTF-8 text take: its characters (the bytes that begin one).
+static int columns(const char *p, int n)
+{
+    int c = 0;
+    for (int i = 0; i < n; i++)
+        c += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
+    return c;
+}
+
 void printwrapped(const char *label, int hang, const char *text)
 {
-    int column = printf("%s", label), start = column;
+    fputs(label, stdout);
+    int column = columns(label, static_cast<int>(strlen(label)));
+    int linestart = 1;  // no word on this line yet
     const char *p = text;
     while (*p == ' ')
         p++;
@@ -41,13 +52,17 @@ void printwrapped(const char *label, int hang, const char *text)
         int n = 0;
         while (p[n] != 0 && p[n] != ' ')
             n++;
-        if (column > start && column + 1 + n > 80) {
-            column = printf("\n%*s", hang, "") - 1;
-        } else if (column > start) {
+        int width = columns(p, n);
+        if (!linestart && column + 1 + width > 80) {
+            printf("\n%*s", hang, "");
+            column = hang;
+        } else if (!linestart) {
             putchar(' ');
             column++;
         }
-        column += printf("%.*s", n, p);
+        printf("%.*s", n, p);
+        column += width;
+        linestart = 0;
         p += n;
         while (*p == ' ')
             p++;
