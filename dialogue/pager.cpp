@@ -6,8 +6,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#define isatty _isatty
-#define fileno _fileno
 #define dup _dup
 #define dup2 _dup2
 #define close _close
@@ -21,6 +19,7 @@ extern char **environ;
 static const char defaultpager[] = "less";
 #endif
 
+#include "console.h"
 #include "consolerules.h"
 #include "pager.h"
 
@@ -139,6 +138,11 @@ static int throughpager(const char *command, void (*print)(void *context), void 
 #ifdef _WIN32
     if (!startpager(command, &pager))
         return 0;
+    // Ctrl-C and Ctrl-Break in the console reach every program attached to it: while the
+    // pager runs, the program ignores them (the runtime's handler of this process only;
+    // the pager started with its own) and waits for it.
+    void (*previousint)(int) = signal(SIGINT, SIG_IGN);
+    void (*previousbreak)(int) = signal(SIGBREAK, SIG_IGN);
 #else
     // While the pager runs, Ctrl-C and Ctrl-\ are the pager's: the program ignores them
     // and waits for it, as git and man do, so that it never leaves a pager running
@@ -161,7 +165,7 @@ static int throughpager(const char *command, void (*print)(void *context), void 
         return 0;
     }
 #endif
-    int status = -1, saved = dup(1);
+    int saved = dup(1);
     if (saved >= 0 && dup2(pagerinput(&pager), 1) >= 0) {
 #ifdef SIGPIPE
         // A pager left before the end closes the pipe: the rest is not written, that is all.
@@ -176,8 +180,11 @@ static int throughpager(const char *command, void (*print)(void *context), void 
     }
     if (saved >= 0)
         close(saved);
-    status = endpager(&pager);
-#ifndef _WIN32
+    int status = endpager(&pager);
+#ifdef _WIN32
+    signal(SIGINT, previousint);
+    signal(SIGBREAK, previousbreak);
+#else
     sigaction(SIGINT, &previousint, nullptr);
     sigaction(SIGQUIT, &previousquit, nullptr);
 #endif
@@ -185,10 +192,21 @@ static int throughpager(const char *command, void (*print)(void *context), void 
     return saved >= 0 && !pagernotstarted(status);
 }
 
+// Whether standard output is a terminal, where the pager shows the text: on Windows the
+// console (NUL is a character device too, but no console).
+static int outputterminal()
+{
+#ifdef _WIN32
+    return outputisconsole();
+#else
+    return isatty(STDOUT_FILENO);
+#endif
+}
+
 void paged(void (*print)(void *context), void *context)
 {
     fflush(stdout);
-    if (isatty(fileno(stdout))) {
+    if (outputterminal()) {
         const char *user = getenv("PAGER");
         if (user != nullptr && user[0] != 0) {
             if (throughpager(user, print, context))

@@ -25,7 +25,8 @@ class Windows : public ::testing::Test {
             return;
         // A wine prefix of the build's own; wine makes it on first use.
         setenv("WINEPREFIX", DES_WINEPREFIX, 1);
-        setenv("WINEDEBUG", "-all", 1);
+        // Wine's own errors only, on standard error, where a failure message shows them.
+        setenv("WINEDEBUG", "-all,err+all", 1);
     }
 
     // Run NAME.exe under wine in dir, with input on standard input and the arguments.
