@@ -14,8 +14,7 @@ static const char defaultpager[] = "more";
 #include <errno.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-extern char **environ;
+#include <unistd.h>  // environ
 static const char defaultpager[] = "less";
 #endif
 

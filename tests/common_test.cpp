@@ -41,11 +41,12 @@ const optionspec options[] = {
 const commandspec spec = {"tool", usage, options, 5, 2};
 enum { decrypt, rounds, seed, texts, tables };
 
-// What parsecommand made of a command line.
+// What parsecommand made of a command line (the texts copied: they point into argv).
 struct parsed {
     int result;
     std::string err;
     std::vector<optionvalue> values;
+    std::vector<std::string> texts;  // each option's text, "" where it has none
     std::vector<std::string> operands;
 };
 
@@ -53,6 +54,7 @@ parsed parse(std::vector<std::string> args)
 {
     args.insert(args.begin(), "tool");
     std::vector<char *> argv;
+    argv.reserve(args.size());
     for (std::string &a : args)
         argv.push_back(a.data());
     parsed p;
@@ -65,6 +67,10 @@ parsed parse(std::vector<std::string> args)
     });
     for (int i = 0; i < n; i++)
         p.operands.emplace_back(operands[i]);
+    for (optionvalue &v : p.values) {
+        p.texts.emplace_back(v.text != nullptr ? v.text : "");
+        v.text = nullptr;
+    }
     return p;
 }
 
@@ -116,7 +122,7 @@ TEST(CommandLine, OptionsAndOperandsAreRead)
         if (options[c.option].kind == optionnumber || options[c.option].kind == optionpower) {
             EXPECT_EQ(v.number, c.number) << what;
         } else if (c.given > 0) {
-            EXPECT_EQ(std::string(v.text), c.text) << what;
+            EXPECT_EQ(p.texts[static_cast<size_t>(c.option)], c.text) << what;
         }
         for (int i = 0; i < 5; i++) {
             if (i != c.option) {
@@ -537,33 +543,33 @@ TEST(Bits, VectorsNumbersAndDigits)
         uint64_t v = splitmixnext(&r);
         int n = 1 + static_cast<int>(splitmixnext(&r) % 64);
         uint64_t low = n == 64 ? v : v & ((1ULL << n) - 1);
-        int bits[64];
-        unpackbits(v, n, bits);
+        int elements[64];
+        unpackbits(v, n, elements);
         for (int j = 0; j < n; j++)
-            ASSERT_EQ(bits[j], static_cast<int>((low >> (n - 1 - j)) & 1)) << n;
-        EXPECT_EQ(packbits(bits, n), low);
+            ASSERT_EQ(elements[j], static_cast<int>((low >> (n - 1 - j)) & 1)) << n;
+        EXPECT_EQ(packbits(elements, n), low);
         // Only the low bit of each element counts.
         for (int j = 0; j < n; j++)
-            bits[j] += 2 * static_cast<int>(splitmixnext(&r) % 100);
-        EXPECT_EQ(packbits(bits, n), low);
-        char digits[17], expected[17];
-        numberdigits(v, digits);
+            elements[j] += 2 * static_cast<int>(splitmixnext(&r) % 100);
+        EXPECT_EQ(packbits(elements, n), low);
+        char written[17], expected[17];
+        numberdigits(v, written);
         std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(v));
-        EXPECT_EQ(std::string(digits), expected);
-        unpackbits(v, 64, bits);
+        EXPECT_EQ(std::string(written), expected);
+        unpackbits(v, 64, elements);
         char hex[17];
-        hexdigits(bits, 64, hex);
+        hexdigits(elements, 64, hex);
         EXPECT_EQ(std::string(hex), expected);
         for (int i = 0; i < 16; i++)
-            EXPECT_EQ(nibble(bits, i), static_cast<int>((v >> (60 - 4 * i)) & 15));
+            EXPECT_EQ(nibble(elements, i), static_cast<int>((v >> (60 - 4 * i)) & 15));
         EXPECT_EQ(popcount64(v), __builtin_popcountll(v));
         EXPECT_EQ(parity64(v), __builtin_parityll(v));
         EXPECT_EQ(parity(static_cast<unsigned>(v)), __builtin_parity(static_cast<unsigned>(v)));
     }
     char hex[9];
-    int bits[32];
-    unpackbits(0xdeadbeef, 32, bits);
-    hexdigits(bits, 32, hex);
+    int elements[32];
+    unpackbits(0xdeadbeef, 32, elements);
+    hexdigits(elements, 32, hex);
     EXPECT_EQ(std::string(hex), "deadbeef");
     for (int c = 0; c < 256; c++) {
         const char *hexchars = "0123456789abcdef0123456789ABCDEF";
@@ -582,9 +588,9 @@ TEST(Bits, VectorsNumbersAndDigits)
 TEST(Random, SplitMix64GivesThePublishedNumbers)
 {
     splitmix r = {0};
-    std::vector<uint64_t> ours;
-    for (int i = 0; i < 5; i++)
-        ours.push_back(splitmixnext(&r));
+    uint64_t ours[5];
+    for (uint64_t &v : ours)
+        v = splitmixnext(&r);
     EXPECT_EQ(ours[0], 0xe220a8397b1dcdafULL);
     EXPECT_EQ(ours[1], 0x6e789e6aa1b965f4ULL);
     EXPECT_EQ(ours[2], 0x06c45d188009454fULL);
@@ -601,9 +607,9 @@ TEST(Random, SplitMix64GivesThePublishedNumbers)
     for (uint64_t seed : {0ULL, 1234567ULL, ~0ULL}) {
         splitmix s = {seed};
         for (int i = 0; i < 5; i++) {
-            char digits[17];
-            numberdigits(splitmixnext(&s), digits);
-            mine += (mine.empty() ? "" : " ") + std::string(digits);
+            char number[17];
+            numberdigits(splitmixnext(&s), number);
+            mine += (mine.empty() ? "" : " ") + std::string(number);
         }
     }
     EXPECT_EQ(mine, python);

@@ -56,7 +56,8 @@ struct pagedrun {
 // `dir`/a pager.
 pagedrun runpaged(const tempdir &dir, const char *pager, const char *path)
 {
-    std::string saveddpath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const char *pathnow = std::getenv("PATH");
+    std::string savedpath = pathnow != nullptr ? pathnow : "";
     if (pager != nullptr)
         setenv("PAGER", pager, 1);
     else
@@ -75,7 +76,7 @@ pagedrun runpaged(const tempdir &dir, const char *pager, const char *path)
     dup2(saved, 1);
     close(saved);
     close(slave);
-    setenv("PATH", saveddpath.c_str(), 1);
+    setenv("PATH", savedpath.c_str(), 1);
     unsetenv("PAGER");
     pagedrun r;
     char buf[4096];
@@ -102,11 +103,11 @@ unsigned long long ignoredset(const std::string &pager)
 TEST(PagedOutput, RunsThePagerAsTheShellWould)
 {
     tempdir dir, empty;
-    const std::string script = dir.path + "/pager", spaced = dir.path + "/a pager",
+    const std::string script = dir.path + "/pager", blank = dir.path + "/a pager",
                       less = dir.path + "/less", notrunnable = dir.path + "/notrunnable";
-    for (const std::string &s : {script, spaced, less, notrunnable})
+    for (const std::string &s : {script, blank, less, notrunnable})
         writefile(s, pagerscript);
-    for (const std::string &s : {script, spaced, less})
+    for (const std::string &s : {script, blank, less})
         chmod(s.c_str(), 0755);
     const std::string withless = dir.path + ":/usr/bin:/bin";
     const struct {
@@ -115,8 +116,8 @@ TEST(PagedOutput, RunsThePagerAsTheShellWould)
         std::string args, mark;  // what the pager got; no pager ran when mark is "-"
     } cases[] = {
         {"a plain path", script, nullptr, "", ""},
-        {"a quoted path with a blank", "'" + spaced + "'", nullptr, "", ""},
-        {"an assignment and arguments", "MARK=assigned '" + spaced + "' -R -X", nullptr, "-R -X",
+        {"a quoted path with a blank", "'" + blank + "'", nullptr, "", ""},
+        {"an assignment and arguments", "MARK=assigned '" + blank + "' -R -X", nullptr, "-R -X",
          "assigned"},
         {"a pipeline", script + " one | cat", nullptr, "one", ""},
         {"not found (127)", dir.path + "/nosuchpager", nullptr, "", "-"},
@@ -158,7 +159,7 @@ TEST(PagedOutput, CtrlCIsThePagersWhileItRuns)
     chmod(script.c_str(), 0755);
     const unsigned long long intbit = 1ULL << (SIGINT - 1), quitbit = 1ULL << (SIGQUIT - 1);
     for (bool ignored : {false, true}) {
-        struct sigaction before[3], after[3];
+        struct sigaction before[3], restored[3];
         const int sigs[3] = {SIGINT, SIGQUIT, SIGPIPE};
         void (*handlers[3])(int) = {oninterrupt, onquit, onpipe};
         for (int i = 0; i < 3; i++) {
@@ -171,7 +172,7 @@ TEST(PagedOutput, CtrlCIsThePagersWhileItRuns)
         pagedrun r = runpaged(dir, script.c_str(), nullptr);
         unsetenv("TESTPID");
         for (int i = 0; i < 3; i++)
-            sigaction(sigs[i], &before[i], &after[i]);
+            sigaction(sigs[i], &before[i], &restored[i]);
         EXPECT_EQ(interrupted, 0) << "SIGINT reached the program while the pager ran";
         EXPECT_EQ(quitted, 0) << "SIGQUIT reached the program while the pager ran";
         unsigned long long pagerignores = ignoredset(r.pager);
@@ -179,7 +180,7 @@ TEST(PagedOutput, CtrlCIsThePagersWhileItRuns)
         EXPECT_EQ((pagerignores & quitbit) != 0, ignored) << r.pager;
         for (int i = 0; i < 3; i++) {
             void (*expected)(int) = ignored && sigs[i] != SIGPIPE ? SIG_IGN : handlers[i];
-            EXPECT_EQ(after[i].sa_handler, expected) << strsignal(sigs[i]) << " not restored";
+            EXPECT_EQ(restored[i].sa_handler, expected) << strsignal(sigs[i]) << " not restored";
         }
     }
 }

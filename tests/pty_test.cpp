@@ -1,6 +1,7 @@
 // The programs in a pseudo-terminal, as a person at a terminal meets them: each runs as
 // a job of a small stand-in for a shell, in a process group of its own.
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -448,7 +449,10 @@ TEST(Terminal, InputAfterTheKeyIsDiscardedAsTheModesAreRestored)
     tempdir dir;
     ptyoptions o;
     const std::string log = dir.path + "/strace.log";
-    o.wrapper = {DES_STRACE, "-o", log, "-e", "trace=ioctl"};
+    // LeakSanitizer cannot work under ptrace: off for the traced program, where it is on.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+    o.wrapper = {DES_STRACE, "-o", log, "-e", "trace=ioctl", "-E", "ASAN_OPTIONS=" + options};
     ptyprogram p("cipher", o);
     typeblockandkey(p, "133457799bbcdff1\r");
     p.type("x");

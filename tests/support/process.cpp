@@ -121,8 +121,9 @@ runresult runcommand(const std::vector<std::string> &argv, const std::string &in
         in[1] = -1;
     }
     // Feed standard input and drain standard output at once, so no pipe fills up. A
-    // program that has not ended after a minute is ended, and the test fails.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // program that has not ended after four minutes (the slowest, built with the
+    // sanitizers on a busy machine, take one) is ended, and the test fails.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     bool killed = false;
     while (out[0] >= 0) {
         pollfd fds[2] = {{out[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
@@ -160,7 +161,7 @@ runresult runcommand(const std::vector<std::string> &argv, const std::string &in
         r.err += static_cast<char>(c);
     std::fclose(errfile);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    EXPECT_FALSE(killed) << argv[0] << " was ended after a minute:\n" << r;
+    EXPECT_FALSE(killed) << argv[0] << " was ended after four minutes:\n" << r;
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << argv[0] << ": " << r;
     EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << argv[0] << ": " << r;
     return r;
