@@ -110,14 +110,15 @@ static int startpager(const char *command, pagerprocess *p, const sigset_t *defa
 // The pager's descriptor for its standard input.
 static int pagerinput(const pagerprocess *p) { return p->input; }
 
-// Close the pipe and wait for the pager to end; its wait status, or -1.
+// Close the pipe and wait for the pager to end; its wait status. (Where SIGCHLD is
+// ignored, the system takes the status away: the pager ran, and 0 stands for it.)
 static int endpager(pagerprocess *p)
 {
     close(p->input);
     int status;
     while (waitpid(p->pid, &status, 0) < 0)
         if (errno != EINTR)
-            return -1;
+            return 0;
     return status;
 }
 

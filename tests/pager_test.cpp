@@ -185,6 +185,24 @@ TEST(PagedOutput, CtrlCIsThePagersWhileItRuns)
     }
 }
 
+// Started with SIGCHLD ignored, the program cannot learn the pager's exit status: the
+// pager ran all the same, and the text is not printed a second time.
+TEST(PagedOutput, APagerWhoseStatusIsTakenAwayRan)
+{
+    tempdir dir;
+    const std::string script = dir.path + "/pager";
+    writefile(script, pagerscript);
+    chmod(script.c_str(), 0755);
+    struct sigaction ignore = {}, before;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGCHLD, &ignore, &before);
+    pagedrun r = runpaged(dir, script.c_str(), nullptr);
+    sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_EQ(r.terminal, "") << "printed again";
+    EXPECT_EQ(r.prints, 1);
+    EXPECT_NE(r.pager.find(printed), std::string::npos) << r.pager;
+}
+
 // Standard output that is no terminal gets the text directly; no pager runs.
 TEST(PagedOutput, NoPagerWhereStandardOutputIsNoTerminal)
 {
