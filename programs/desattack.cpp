@@ -73,8 +73,13 @@ static const optionspec options[] = {
      "the folder of the table files (or DIR alone)"},
     {"--help", "-h", optionflag, 0, 0, nullptr, nullptr, "this text"},
 };
-static const commandspec command = {"desattack", usage, options,
-                                    static_cast<int>(sizeof options / sizeof options[0]), 2};
+static const commandspec command = {"desattack",
+                                    usage,
+                                    intro,
+                                    outro,
+                                    options,
+                                    static_cast<int>(sizeof options / sizeof options[0]),
+                                    2};
 
 // 16 hexadecimal digits as a 64-bit key.
 static int parsekey(const char *text, uint64_t *key)
@@ -155,14 +160,8 @@ int main(int argc, char **argv)
     optionvalue v[sizeof options / sizeof options[0]];
     const char *operands[2];
     int noperands;
-    int status = parsecommand(&command, argc, argv, v, operands, &noperands);
-    if (status == -1) {
-        fputs(intro, stdout);
-        printoptions(&command);
-        fputs(outro, stdout);
-        return outputstatus("desattack");
-    }
-    if (status != 0)
+    int status;
+    if (!parsecommand(&command, argc, argv, v, operands, &noperands, &status))
         return status;
     if (noperands == 0)
         return commanderror(&command, "missing the attack: differential or linear", "");

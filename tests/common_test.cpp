@@ -38,13 +38,15 @@ const optionspec options[] = {
     {"--texts", nullptr, optionpower, 1, 1ULL << 62, "N", "a number of texts", "texts"},
     {"--tables", nullptr, optiontext, 0, 0, "DIR", "a folder", "the folder"},
 };
-const commandspec spec = {"tool", usage, options, 5, 2};
+const char intro[] = "tool: what it does\n\nOptions:\n", outro[] = "\nThe end.\n";
+const commandspec spec = {"tool", usage, intro, outro, options, 5, 2};
 enum { decrypt, rounds, seed, texts, tables };
 
 // What parsecommand made of a command line (the texts copied: they point into argv).
 struct parsed {
-    int result;
-    std::string err;
+    int goon;    // 1: the program goes on; 0: it ends with `status`
+    int status;  // the exit status
+    std::string out, err;
     std::vector<optionvalue> values;
     std::vector<std::string> texts;  // each option's text, "" where it has none
     std::vector<std::string> operands;
@@ -62,8 +64,10 @@ parsed parse(std::vector<std::string> args)
     const char *operands[2];
     int n = 0;
     p.err = captured(2, [&] {
-        p.result = parsecommand(&spec, static_cast<int>(argv.size()), argv.data(), p.values.data(),
-                                operands, &n);
+        p.out = captured(1, [&] {
+            p.goon = parsecommand(&spec, static_cast<int>(argv.size()), argv.data(),
+                                  p.values.data(), operands, &n, &p.status);
+        });
     });
     for (int i = 0; i < n; i++)
         p.operands.emplace_back(operands[i]);
@@ -112,8 +116,9 @@ TEST(CommandLine, OptionsAndOperandsAreRead)
     for (const auto &c : cases) {
         std::string what = ::testing::PrintToString(c.args);
         parsed p = parse(c.args);
-        EXPECT_EQ(p.result, 0) << what << ": " << p.err;
-        EXPECT_EQ(p.err, "") << what;
+        EXPECT_EQ(p.goon, 1) << what << ": " << p.err;
+        EXPECT_EQ(p.status, 0) << what;
+        EXPECT_EQ(p.out + p.err, "") << what;
         EXPECT_EQ(p.operands, c.operands) << what;
         if (c.option < 0)
             continue;
@@ -132,9 +137,11 @@ TEST(CommandLine, OptionsAndOperandsAreRead)
     }
 }
 
-// -h or --help anywhere before "--" asks for the help, whatever else stands there.
+// -h or --help anywhere before "--" asks for the help, whatever else stands there: it
+// is printed, and the program ends with status 0.
 TEST(CommandLine, HelpAnywhereBeforeTheEndOfOptions)
 {
+    const std::string help = std::string(intro) + captured(1, [] { printoptions(&spec); }) + outro;
     const std::vector<std::string> asks[] = {
         {"-h"},
         {"--help"},
@@ -144,11 +151,39 @@ TEST(CommandLine, HelpAnywhereBeforeTheEndOfOptions)
     };
     for (const auto &args : asks) {
         parsed p = parse(args);
-        EXPECT_EQ(p.result, -1) << ::testing::PrintToString(args);
+        EXPECT_EQ(p.goon, 0) << ::testing::PrintToString(args);
+        EXPECT_EQ(p.status, statusdone) << ::testing::PrintToString(args);
+        EXPECT_EQ(p.out, help) << ::testing::PrintToString(args);
         EXPECT_EQ(p.err, "") << ::testing::PrintToString(args);
     }
-    EXPECT_EQ(parse({"--", "-h"}).result, 0);
+    EXPECT_EQ(parse({"--", "-h"}).goon, 1);
     EXPECT_EQ(parse({"--", "--help"}).operands, std::vector<std::string>{"--help"});
+}
+
+// Help that cannot be written (standard output on a full disk) ends with status 1 and
+// says so on standard error.
+TEST(CommandLine, HelpThatCannotBeWrittenIsAFailure)
+{
+    std::string args[] = {"tool", "--help"};
+    char *argv[] = {args[0].data(), args[1].data()};
+    optionvalue values[5];
+    const char *operands[2];
+    int n = 0, status = -5, goon = -5;
+    std::fflush(stdout);
+    int saved = dup(1);
+    FILE *full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::string err = captured(2, [&] {
+        dup2(fileno(full), 1);
+        goon = parsecommand(&spec, 2, argv, values, operands, &n, &status);
+        dup2(saved, 1);
+    });
+    std::clearerr(stdout);
+    close(saved);
+    std::fclose(full);
+    EXPECT_EQ(goon, 0);
+    EXPECT_EQ(status, statustables);
+    EXPECT_EQ(err, "tool: the output could not be written\n");
 }
 
 // A wrong command line: "tool: WHAT" and the usage on standard error, status 2; on two
@@ -188,7 +223,9 @@ TEST(CommandLine, WrongCommandLinesAreSaidInOneForm)
     for (const auto &c : cases) {
         std::string what = ::testing::PrintToString(c.args);
         parsed p = parse(c.args);
-        EXPECT_EQ(p.result, statuscommand) << what;
+        EXPECT_EQ(p.goon, 0) << what;
+        EXPECT_EQ(p.status, statuscommand) << what;
+        EXPECT_EQ(p.out, "") << what;
         EXPECT_EQ(p.err, c.message + usage) << what;
         fits80(p.err, what);
     }
@@ -223,7 +260,7 @@ TEST(CommandLine, OptionsAreListedInColumnsWithin80)
         {"--a-very-long-option-name", nullptr, optiontext, 0, 0, "VALUE", "a value",
          "its help goes under the others"},
     };
-    const commandspec c = {"tool", usage, listed, 3, 0};
+    const commandspec c = {"tool", usage, intro, outro, listed, 3, 0};
     std::string out = captured(1, [&] { printoptions(&c); });
     // "-d, --decrypt" is the longest name that fits: its help begins at column 2 + 13 + 2.
     EXPECT_EQ(out, "  -d, --decrypt  decrypt instead of encrypt\n"
