@@ -386,11 +386,13 @@ TEST(Terminal, CtrlCInThePagerIsThePagers)
     p.type("0123456789abcdef 133457799bbcdff1 e\r");
     ASSERT_TRUE(p.readuntil("PAGER-WAITING")) << p.out;
     p.type("\003");
-    ASSERT_TRUE(p.readuntil("PAGER-INTERRUPTED")) << p.out;
     EXPECT_FALSE(p.ended(300ms)) << "Ctrl-C in the pager ended destrace";
     EXPECT_EQ(p.out.find("Press ENTER"), std::string::npos) << "the pager was not waited for";
+    // The shell runs the pager's trap once its read is interrupted, or, where Ctrl-C came
+    // just before the read began, once the read has its line.
     p.type("q\r");
     ASSERT_TRUE(p.readuntil("PAGER-DONE\r\n\r\nPress ENTER\r\n")) << p.out;
+    EXPECT_NE(p.out.find("PAGER-INTERRUPTED"), std::string::npos) << "the pager had no Ctrl-C";
     ASSERT_TRUE(p.waitingforkey());
     p.type("x");
     ASSERT_TRUE(p.ended(5000ms));
