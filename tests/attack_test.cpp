@@ -9,14 +9,15 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include "attack.h"
 #include "blocks.h"
+#include "jsonreading.h"
 #include "oracle.h"
 #include "process.h"
+#include "ptyprogram.h"
+#include "referencedes.h"
 #include "standard.h"
 
 namespace {
@@ -516,17 +517,6 @@ runresult desattack(const std::vector<std::string> &args, const std::string &dir
     return runcommand(argv, "", dir);
 }
 
-// Fields of a JSON report, read by python3's json module, one per line.
-std::string jsonfields(const std::string &json, const std::string &expression)
-{
-    runresult r =
-        runcommand({"/usr/bin/env", "python3", "-c",
-                    "import json, sys\nj = json.load(sys.stdin)\nprint(" + expression + ")"},
-                   json, bindir());
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-}
-
 // Whether every line of text fits 80 columns.
 void fits80(const std::string &text, const std::string &what)
 {
@@ -652,6 +642,7 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
         {"linear", "--rounds", "2"},       {"linear", "--rounds", "3"},
         {"linear", "--rounds", "5"},       {"differential", "--rounds", "8"},
     };
+    std::vector<std::string> jsons;
     for (std::vector<std::string> args : runs) {
         args.insert(args.end(), {"--seed", "4", "--key", "133457799bbcdff1"});
         std::string what = args[0] + " " + args[2];
@@ -660,6 +651,7 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
         args.push_back("--json");
         runresult json = desattack(args);
         EXPECT_EQ(json.status, text.status) << what;
+        jsons.push_back(json.out);
         std::string fields = jsonfields(
             json.out, "j['rounds'], j['right'], j['secret_key'], j.get('pairs', j.get('texts')), "
                       "' '.join('%02x' % g['chosen'] for g in j['key_groups'])");
@@ -690,6 +682,7 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
             EXPECT_EQ(text.status, 3) << "the characteristics need more than 2^22 pairs";
         }
     }
+    EXPECT_EQ(schemaproblems(jsons, DES_ATTACK_SCHEMA), "");
 }
 
 TEST(DesattackProgram, EightRoundLinearAttackAsMatsuiRanIt)
@@ -747,35 +740,217 @@ TEST(DesattackProgram, AffineSboxesAreSaidAndNeedAlmostNoTexts)
     EXPECT_NE(text.out.find("S5 is affine"), std::string::npos);
 }
 
-TEST(DesattackProgram, ProgressUpdatesOneLineAtATerminal)
+TEST(DesattackProgram, ProgressUpdatesOneLineWithinTheTerminalsWidth)
 {
-    // Standard error a terminal, standard output a file.
-    tempdir dir;
-    std::string out = dir.path + "/report";
-    int master;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        FILE *f = freopen(out.c_str(), "w", stdout);
-        if (f == nullptr || chdir(bindir().c_str()) != 0)
-            _exit(125);
-        execl(attackprogram().c_str(), "desattack", "linear", "--rounds", "7", "--seed", "1",
-              static_cast<char *>(nullptr));
-        _exit(127);
+    // Standard error a terminal of 40 or 80 columns, standard output a file. The
+    // terminal as a line of that width: a character in its last column but one is
+    // fine, one more would wrap the line and leave it behind.
+    for (unsigned short columns : {40, 80}) {
+        tempdir dir;
+        ptyoptions o;
+        o.stdoutto = dir.path + "/report";
+        o.columns = columns;
+        o.args = {"linear", "--rounds", "7", "--seed", "1"};
+        ptyprogram p("desattack", o);
+        ASSERT_TRUE(p.ended(std::chrono::seconds(120)));
+        EXPECT_EQ(p.status, 0);
+        EXPECT_NE(p.out.find("\rencrypting and counting: "), std::string::npos) << p.out;
+        EXPECT_EQ(p.out.find('\n'), std::string::npos) << "no line of its own";
+        std::string screen(columns, ' ');
+        size_t column = 0, wrapped = 0;
+        for (char c : p.out) {
+            if (c == '\r') {
+                column = 0;
+            } else if (column + 1 >= columns) {
+                wrapped++;
+            } else {
+                screen[column++] = c;
+            }
+        }
+        EXPECT_EQ(wrapped, 0u) << columns << " columns: " << p.out;
+        EXPECT_EQ(screen, std::string(columns, ' ')) << "the line erased at the end";
+        EXPECT_EQ(p.out.back(), '\r');
+        EXPECT_NE(readfile(o.stdoutto).find("Result: the key bits recovered are right"),
+                  std::string::npos);
     }
-    std::string terminal;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(master, buf, sizeof buf)) > 0)
-        terminal.append(buf, static_cast<size_t>(n));
-    int status;
-    waitpid(pid, &status, 0);
-    close(master);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(terminal.find("\rencrypting and counting: "), std::string::npos) << terminal;
-    EXPECT_EQ(terminal.find('\n'), std::string::npos) << "no line of its own";
-    EXPECT_EQ(terminal.substr(terminal.size() - 1), "\r") << "the line erased at the end";
-    EXPECT_NE(readfile(out).find("Result: the key bits recovered are right"), std::string::npos);
+}
+
+// The value after `label` in text, up to the next blank, comma or line break.
+std::string valueafter(const std::string &text, const std::string &label)
+{
+    size_t at = text.find(label);
+    if (at == std::string::npos)
+        return "(no " + label + ")";
+    at += label.size();
+    return text.substr(at, text.find_first_of(" ,;:\n", at) - at);
+}
+
+TEST(DesattackProgram, SubKeysAreAsTheKeyScheduleGivesThem)
+{
+    // The secret's six bits of each S-box the report names, in the candidates and in the
+    // table of round keys, against the test's own key schedule.
+    const uint64_t key = 0x133457799bbcdff1u;
+    referencedes schedule(0, key, false);
+    auto sixbits = [&schedule](int n, int b) {
+        char s[8];
+        snprintf(s, sizeof s, "%02x", static_cast<int>((schedule.k[n] >> (42 - 6 * b)) & 63));
+        return std::string(s);
+    };
+    for (const char *rounds : {"3", "4", "5", "6"}) {
+        for (const char *kind : {"linear", "differential"}) {
+            runresult r =
+                desattack({kind, "--rounds", rounds, "--key", "133457799bbcdff1", "--seed", "3"});
+            std::string what = std::string(kind) + " " + rounds;
+            int n = std::stoi(rounds), checked = 0;
+            EXPECT_NE(r.out.find("Secret:    133457799bbcdff1"), std::string::npos) << what;
+            // Algorithm 2: "secret K1 S5 3f, K4 S1 3d, side 0".
+            for (size_t at = 0; (at = r.out.find("; secret K1 S", at)) != std::string::npos; at++) {
+                int b1 = r.out[at + 13] - '1';
+                EXPECT_EQ(r.out.substr(at + 15, 2), sixbits(1, b1)) << what << "\n" << r.out;
+                std::string last = "K" + std::string(rounds) + " S";
+                size_t kn = r.out.find(last, at);
+                ASSERT_NE(kn, std::string::npos) << what;
+                int bn = r.out[kn + last.size()] - '1';
+                EXPECT_EQ(r.out.substr(kn + last.size() + 2, 2), sixbits(n, bn)) << what;
+                checked++;
+            }
+            // The differential lines: "  S1  13:3 ...  chosen 13, secret 13: right".
+            for (int b = 0; b < 8; b++) {
+                std::string line = "\n  S" + std::to_string(b + 1) + "  ";
+                size_t at = r.out.find(line);
+                if (at == std::string::npos)
+                    continue;
+                EXPECT_EQ(valueafter(r.out.substr(at), "secret "), sixbits(n, b)) << what;
+                checked++;
+            }
+            // The table: "  K1    000110 110000 ..." and the same in hexadecimal below.
+            for (int k = 1; k <= n; k++) {
+                size_t at = r.out.find("\n  K" + std::to_string(k) + "    ");
+                if (at == std::string::npos)
+                    continue;
+                std::string binary, hex;
+                for (int b = 0; b < 8; b++) {
+                    int six = std::stoi(sixbits(k, b), nullptr, 16);
+                    binary += " ";
+                    for (int t = 5; t >= 0; t--)
+                        binary += static_cast<char>('0' + ((six >> t) & 1));
+                    hex += " " + sixbits(k, b) + (b < 7 ? "    " : "");
+                }
+                std::string rows = binary + "\n       " + hex + "\n";
+                EXPECT_EQ(r.out.substr(at + 8, rows.size()), rows) << what << " K" << k;
+                checked++;
+            }
+            EXPECT_GE(checked, 2) << what << "\n" << r.out;
+        }
+    }
+}
+
+TEST(DesattackProgram, JsonGivesThePredictionApartFromTheTextsUsed)
+{
+    // No attack: more texts or pairs predicted than the program makes, none used.
+    std::vector<std::string> jsons;
+    for (const char *kind : {"linear", "differential"}) {
+        runresult r =
+            desattack({kind, "--rounds", kind[0] == 'l' ? "16" : "8", "--seed", "1", "--json"});
+        EXPECT_EQ(r.status, 3) << kind;
+        jsons.push_back(r.out);
+    }
+    EXPECT_EQ(jsonfields(jsonlist(jsons),
+                         "[(d['no_attack']['reason'], d['predicted'] > (2**26 if d['method'] != "
+                         "'differential' else 2**22), d.get('pairs', d.get('texts')), "
+                         "d['texts_chosen'], d['texts_known'], d['des_runs_oracle']) for d in j]"),
+              "[('too_many_texts', True, 0, 0, 0, 0), ('too_many_texts', True, 0, 0, 0, 0)]\n");
+    EXPECT_EQ(schemaproblems(jsons, DES_ATTACK_SCHEMA), "");
+}
+
+TEST(DesattackProgram, EverySeedRunsAndRepeats)
+{
+    // The top of the seed's range, and the seed the JSON gives back exactly.
+    for (const char *seed : {"18446744073709551615", "18446744073709551610", "0"}) {
+        std::vector<std::string> args = {"differential", "--rounds", "3", "--seed", seed};
+        runresult first = desattack(args), second = desattack(args);
+        EXPECT_EQ(first.status, 0) << seed << first.err;
+        auto timeless = [](std::string s) {
+            size_t at = s.find("Time: ");
+            return at == std::string::npos ? s : s.erase(at, s.find('\n', at) - at);
+        };
+        EXPECT_EQ(timeless(first.out), timeless(second.out)) << seed;
+        EXPECT_NE(first.out.find(std::string("drawn from seed ") + seed + ","), std::string::npos);
+        args.push_back("--json");
+        EXPECT_EQ(jsonfields(desattack(args).out, "j['seed']"), std::string(seed) + "\n");
+    }
+}
+
+TEST(DesattackProgram, FolderNamesReachTheTerminalSafely)
+{
+    // A folder whose name holds a terminal's command (an escape that sets the window's
+    // title), and one with a Latin-1 byte, which is no UTF-8.
+    tempdir parent;
+    const struct {
+        std::string name, shown, json;
+    } folders[] = {
+        {"x\033]0;OWNED\007y", "x?]0;OWNED?y", "b'x\\x1b]0;OWNED\\x07y'"},
+        {"caf\xe9", "caf?", "b'caf\\xef\\xbf\\xbd'"},
+    };
+    std::vector<std::string> jsons;
+    std::string expected;
+    for (const auto &f : folders) {
+        std::string dir = parent.path + "/" + f.name;
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        copytables(dir);
+        runresult text =
+            desattack({"differential", "--rounds", "3", "--seed", "1", f.name}, parent.path);
+        EXPECT_EQ(text.status, 0);
+        EXPECT_NE(text.out.find("Tables from " + f.shown + ": the standard's."), std::string::npos)
+            << text.out;
+        for (char c : text.out)
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << static_cast<int>(c);
+        runresult json = desattack(
+            {"differential", "--rounds", "3", "--seed", "1", f.name, "--json"}, parent.path);
+        jsons.push_back(json.out);
+        expected += f.json + "\n";
+    }
+    EXPECT_EQ(schemaproblems(jsons, DES_ATTACK_SCHEMA), "");
+    EXPECT_EQ(jsonfields(jsonlist(jsons), "'\\n'.join(str(d['tables'].encode()) for d in j)"),
+              expected);
+}
+
+TEST(DesattackProgram, OutputThatCannotBeWrittenIsAnErrorOnStandardError)
+{
+    for (const char *to : {"/dev/full", "-"}) {
+        for (const char *json : {"--json", "--seed=1"}) {
+            runresult r = runcommand({attackprogram(), "differential", "--rounds", "3", json}, "",
+                                     bindir(), to);
+            EXPECT_EQ(r.status, 1) << to << " " << json;
+            EXPECT_EQ(r.err, "desattack: the output could not be written\n") << to;
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+TEST(DesattackProgram, ReadsTheKeyThroughHexDatAsTheOtherPrograms)
+{
+    tempdir dir;
+    copytables(dir.path, "hex.dat");
+    runresult r = desattack({"linear", "--rounds", "3", "--key", "0000000000000000", dir.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "desattack: File " + dir.path + "/hex.dat can't be opened\n");
+    // hex.dat with the forms of 0 and 1 exchanged: the digit 0 is read as 0001.
+    std::vector<std::string> t = tabletokens("hex.dat");
+    for (int i = 0; i < 4; i++)
+        std::swap(t[static_cast<size_t>(i)], t[static_cast<size_t>(i) + 4]);
+    std::string text;
+    for (size_t i = 0; i < t.size(); i++)
+        text += t[i] + ((i + 1) % 4 == 0 ? "\n" : " ");
+    writefile(dir.path + "/hex.dat", text);
+    r = desattack({"linear", "--rounds", "3", "--key", "0000000000000000", "--json", dir.path});
+    EXPECT_EQ(jsonfields(r.out, "j['secret_key']"), "1111111111111111\n");
+    // So do destrace's words on the key: its parity, from the same bits.
+    runresult trace = runcommand({bindir() + "/destrace", "--tables", dir.path, "--keys",
+                                  "0000000000000000", "0000000000000000"},
+                                 "", bindir());
+    EXPECT_NE(trace.out.find("Key        1111111111111111"), std::string::npos) << trace.out;
 }
 
 // ---- Windows ----
