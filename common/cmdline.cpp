@@ -88,8 +88,10 @@ static int takevalue(const commandspec *c, const optionspec *o, const char *valu
     return commanderror(c, what, detail);
 }
 
-int parsecommand(const commandspec *c, int argc, char **argv, optionvalue *values,
-                 const char **operands, int *noperands)
+// Read the command line as parsecommand does; -1 when the help was asked for, 0 when
+// it was read, statuscommand when it was wrong (said).
+static int readcommand(const commandspec *c, int argc, char **argv, optionvalue *values,
+                       const char **operands, int *noperands)
 {
     *noperands = 0;
     for (int i = 0; i < c->noptions; i++)
@@ -185,4 +187,18 @@ void printoptions(const commandspec *c)
                 h++;
         }
     }
+}
+
+int parsecommand(const commandspec *c, int argc, char **argv, optionvalue *values,
+                 const char **operands, int *noperands, int *status)
+{
+    *status = readcommand(c, argc, argv, values, operands, noperands);
+    if (*status == -1) {
+        fputs(c->intro, stdout);
+        printoptions(c);
+        fputs(c->outro, stdout);
+        *status = outputstatus(c->program);
+        return 0;
+    }
+    return *status == 0;
 }

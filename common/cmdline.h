@@ -47,16 +47,19 @@ enum toolstatus {
 struct commandspec {
     const char *program;  // "desprobe"
     const char *usage;    // the usage lines, each ended by a line break
+    const char *intro;    // the help before the options
+    const char *outro;    // and after them
     const optionspec *options;
     int noptions;
     int most;  // the most operands taken
 };
 
 // Read argv into values (one per option of c, in the table's order) and operands (room
-// for c->most). Returns 0 when it was read; -1 when the help was asked for (printhelp is
-// then the caller's); statuscommand when it was wrong, said on standard error.
+// for c->most). Returns 1 when the program goes on; 0 when it is to end with the exit
+// status *status: after the help was asked for and printed (0, or 1 when it could not
+// be written), or a wrong command line was said on standard error (statuscommand).
 int parsecommand(const commandspec *c, int argc, char **argv, optionvalue *values,
-                 const char **operands, int *noperands);
+                 const char **operands, int *noperands, int *status);
 
 // Say a wrong command line: "PROGRAM: WHAT" (on two lines when it would pass 80 columns:
 // "PROGRAM: WHAT:" and "  DETAIL") and the usage, on standard error; returns statuscommand.

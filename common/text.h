@@ -32,4 +32,8 @@ void jsonstring(FILE *out, const char *text);
 // A number with a comma between groups of three digits: "16,777,216".
 void grouped(unsigned long long n, char *text, size_t size);
 
+// The exit status once the output is written: 0, or 1 with a message on standard error
+// naming the program when standard output could not be written.
+int outputstatus(const char *name);
+
 #endif

@@ -42,16 +42,6 @@ static int closing(const dialogue *d)
     return outputstatus(d->name);
 }
 
-int outputstatus(const char *name)
-{
-    // A result that could not be written is a failure, not a success.
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "%s: the output could not be written\n", name);
-        return 1;
-    }
-    return 0;
-}
-
 int rundialogue(const dialogue *d)
 {
     gl64array inpt, key, jotput;

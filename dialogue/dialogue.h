@@ -4,6 +4,7 @@
 
 #include "des.h"
 #include "entry.h"
+#include "text.h"
 
 // The texts of one entry (block or key), trailing blanks included.
 struct entrytexts {
@@ -34,9 +35,5 @@ struct dialogue {
 // Run the dialogue once, from clearing the screen to the closing key press;
 // returns the exit status.
 int rundialogue(const dialogue *d);
-
-// The exit status once the output is written: 0, or 1 with a message on standard error
-// naming the program when standard output could not be written.
-int outputstatus(const char *name);
 
 #endif

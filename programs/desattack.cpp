@@ -14,7 +14,6 @@
 #include "attacks.h"
 #include "bits.h"
 #include "cmdline.h"
-#include "dialogue.h"
 #include "entry.h"
 #include "oracle.h"
 #include "parallel.h"
@@ -44,6 +43,10 @@ const char outro[] =
     "Examples: desattack differential --rounds 6\n"
     "          desattack linear --rounds 8 --seed 1\n";
 
+const optionspec roundsoption = {
+    "--rounds", nullptr, optionnumber,         1,
+    16,         "N",     "a number of rounds", "the rounds of DES to attack, 1 to 16"};
+
 // The options: --rounds, each attack's option of its number of pairs or texts, then
 // these.
 const optionspec otheroptions[] = {
@@ -62,52 +65,57 @@ const optionspec otheroptions[] = {
 const int othercount = static_cast<int>(sizeof otheroptions / sizeof otheroptions[0]);
 enum { optkey, optseed, optlimit, optjson, opttables, opthelp };
 
-// The command line: its options and usage from the table of attacks.
+// The command line: its options, usage and help from the table of attacks.
 struct commandline {
     optionspec options[32];
-    char usage[1024];
+    std::string usage;
+    std::string intro;
     commandspec spec;
     int first;  // the index of the first option of otheroptions
 };
 
 void makecommand(commandline *c)
 {
-    c->options[0] = {
-        "--rounds", nullptr, optionnumber,         1,
-        16,         "N",     "a number of rounds", "the rounds of DES to attack, 1 to 16"};
+    c->options[0] = roundsoption;
     int n = 1;
-    size_t used = 0;
     for (int a = 0; a < attackkindcount; a++) {
         const attackkind &k = attackkinds[a];
         c->options[n++] = k.texts;
-        used += static_cast<size_t>(
-            snprintf(c->usage + used, sizeof c->usage - used,
-                     "%s desattack %s --rounds N [%s %s] [OPTIONS] [--tables DIR | DIR]\n",
-                     a == 0 ? "usage:" : "      ", k.name, k.texts.name, k.texts.argument));
+        c->usage += std::string(a == 0 ? "usage:" : "      ") + " desattack " + k.name +
+                    " --rounds N [" + k.texts.name + " " + k.texts.argument +
+                    "] [OPTIONS] [--tables DIR | DIR]\n";
     }
     c->first = n;
     for (int i = 0; i < othercount; i++)
         c->options[n++] = otheroptions[i];
-    c->spec = {"desattack", c->usage, c->options, n, 2};
-}
-
-// The help: what desattack does, each attack, the options.
-void printhelp(const commandline *c)
-{
-    fputs(intro, stdout);
+    // The help before the options: what desattack does, then each attack with its help
+    // beside it from column 38.
+    c->intro = intro;
     for (int a = 0; a < attackkindcount; a++) {
         const attackkind &k = attackkinds[a];
-        int at = printf("  desattack %s --rounds N", k.name);
+        std::string line = std::string("  desattack ") + k.name + " --rounds N";
         for (const char *h = k.help; *h != 0;) {
-            size_t n = strcspn(h, "\n");
-            printf("%*s%.*s\n", 38 - at, "", static_cast<int>(n), h);
-            at = 0;
-            h += n + (h[n] == '\n');
+            size_t length = strcspn(h, "\n");
+            line.resize(38, ' ');
+            c->intro += line + std::string(h, length) + "\n";
+            line.clear();
+            h += length + (h[length] == '\n');
         }
     }
-    putchar('\n');
-    printoptions(&c->spec);
-    fputs(outro, stdout);
+    c->intro += "\n";
+    c->spec = {"desattack", c->usage.c_str(), c->intro.c_str(), outro, c->options, n, 2};
+}
+
+// The names of the attacks: "differential or linear".
+std::string attacknames()
+{
+    std::string names;
+    for (int a = 0; a < attackkindcount; a++)
+        names += std::string(a == 0                    ? ""
+                             : a + 1 < attackkindcount ? ", "
+                                                       : " or ") +
+                 attackkinds[a].name;
+    return names;
 }
 
 // Whether text is 16 hexadecimal digits.
@@ -138,21 +146,17 @@ int main(int argc, char **argv)
     optionvalue v[32];
     const char *operands[2];
     int noperands;
-    int status = parsecommand(&c.spec, argc, argv, v, operands, &noperands);
-    if (status == -1) {
-        printhelp(&c);
-        return outputstatus("desattack");
-    }
-    if (status != 0)
+    int status;
+    if (!parsecommand(&c.spec, argc, argv, v, operands, &noperands, &status))
         return status;
     if (noperands == 0)
-        return commanderror(&c.spec, "missing the attack: differential or linear", "");
+        return commanderror(&c.spec, ("missing the attack: " + attacknames()).c_str(), "");
     const attackkind *kind = attacknamed(operands[0]);
     if (kind == nullptr) {
         char shown[80];
         quote(operands[0], shown);
         return commanderror(&c.spec, ("unknown attack " + std::string(shown)).c_str(),
-                            "differential or linear");
+                            attacknames().c_str());
     }
     const optionvalue &rounds = v[0];
     if (!rounds.given)

@@ -42,8 +42,9 @@ static const optionspec options[] = {
      "the folder of the table files (or DIR alone)"},
     {"--help", "-h", optionflag, 0, 0, nullptr, nullptr, "this text"},
 };
-static const commandspec command = {"desprobe", usage, options,
-                                    static_cast<int>(sizeof options / sizeof options[0]), 1};
+static const commandspec command = {
+    "desprobe", usage, intro, outro, options, static_cast<int>(sizeof options / sizeof options[0]),
+    1};
 
 // Read the four table files of dir in the order the programs read them; say what is
 // wrong with each file that cannot be used. 1 when all could be read.
@@ -66,14 +67,8 @@ int main(int argc, char **argv)
     optionvalue v[sizeof options / sizeof options[0]];
     const char *operands[1];
     int noperands;
-    int status = parsecommand(&command, argc, argv, v, operands, &noperands);
-    if (status == -1) {
-        fputs(intro, stdout);
-        printoptions(&command);
-        fputs(outro, stdout);
-        return outputstatus("desprobe");
-    }
-    if (status != 0)
+    int status;
+    if (!parsecommand(&command, argc, argv, v, operands, &noperands, &status))
         return status;
     if (noperands > 0 && v[opttables].given)
         return commanderror(&command, "give the folder once: --tables DIR or DIR", "");

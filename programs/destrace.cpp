@@ -105,8 +105,9 @@ static const optionspec options[] = {
      "read the table files from DIR (default: the working\ndirectory)"},
     {"--help", "-h", optionflag, 0, 0, nullptr, nullptr, "this text"},
 };
-static const commandspec commandline = {"destrace", usage, options,
-                                        static_cast<int>(sizeof options / sizeof options[0]), 2};
+static const commandspec commandline = {
+    "destrace", usage, intro, outro, options, static_cast<int>(sizeof options / sizeof options[0]),
+    2};
 
 // A malformed command line: what is wrong and the usage lines on standard error.
 static int argumenterror(const char *what, const char *detail)
@@ -168,15 +169,7 @@ static int parse(int argc, char **argv, command *c, int *status)
     optionvalue v[sizeof options / sizeof options[0]];
     const char *operands[2];
     int noperands;
-    *status = parsecommand(&commandline, argc, argv, v, operands, &noperands);
-    if (*status == -1) {
-        fputs(intro, stdout);
-        printoptions(&commandline);
-        fputs(outro, stdout);
-        *status = outputstatus("destrace");
-        return 0;
-    }
-    if (*status != 0)
+    if (!parsecommand(&commandline, argc, argv, v, operands, &noperands, status))
         return 0;
     *status = statuscommand;
     c->decrypt = v[optdecrypt].given > 0;
