@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "attack.h"
+#include "expect.h"
 #include "blocks.h"
 #include "jsonreading.h"
 #include "oracle.h"
@@ -167,6 +168,15 @@ void attack(const cipherview *v, const destables *e, uint64_t key, int rounds, i
 }
 
 const uint64_t secret = 0x3b3898371520f75eu;
+
+// The group of S-box b's six bits of K3.
+keygroup x16group(int b)
+{
+    keygroup g{};
+    for (int t = 0; t < 6; t++)
+        g.bits.push_back({{3, 6 * b + t}});
+    return g;
+}
 
 // ---- The searches against the published results ----
 
@@ -344,7 +354,7 @@ TEST(AttackProbabilities, CharacteristicAndApproximationHoldAsPredicted)
 // Recount the last round's key candidates of a 1- to 3-round differential attack from
 // its pairs: every pair counts a value k of S-box b when it explains the output
 // difference R' + L(N-1)'.
-void recount3(const run &x, int rounds)
+std::vector<std::vector<int>> recount3counts(const run &x, int rounds)
 {
     std::vector<std::vector<int>> counts(8, std::vector<int>(64));
     for (size_t i = 0; i + 1 < static_cast<size_t>(2 * x.r.texts); i += 2) {
@@ -363,6 +373,12 @@ void recount3(const run &x, int rounds)
                     (sbox(b, e1 ^ k) ^ sbox(b, e2 ^ k)) == out;
         }
     }
+    return counts;
+}
+
+void recount3(const run &x, int rounds)
+{
+    std::vector<std::vector<int>> counts = recount3counts(x, rounds);
     for (const keygroup &g : x.r.groups) {
         int b = g.bits[0][0].bit / 6;
         for (size_t i = 0; i < g.values.size(); i++)
@@ -444,11 +460,59 @@ TEST(DifferentialAttack, FourToSixRoundsOverTwentyKeys)
     }
 }
 
+TEST(DifferentialAttack, ExpectedCountsAreTheCountsOverManyKeys)
+{
+    // 3 rounds, 16 pairs, 40 keys: every value of every S-box recounted from the pairs,
+    // the right value's and the wrong ones' mean set against the expected counts, and
+    // those against the test's own: a pair counts the right value unless the S-box's
+    // input difference is 0 (1/64), and a wrong one with (DDT(x', y') - 1) / 63.
+    destables e;
+    standardstate(&e);
+    const int keys = 40;
+    double right[8] = {}, wrong[8] = {};
+    for (uint64_t k = 0; k < keys; k++) {
+        run x;
+        uint64_t key = secret * (k + 7);
+        attack(standardview(), &e, key, 3, 0, 16, 300 + k, &x);
+        ASSERT_EQ(x.r.groups.size(), 8u);
+        uint64_t k3 = referencedes(0, key, false).k[3];
+        std::vector<std::vector<int>> counts = recount3counts(x, 3);
+        for (size_t g = 0; g < 8; g++) {
+            int b = x.r.groups[g].bits[0][0].bit / 6;
+            int mine = static_cast<int>((k3 >> (42 - 6 * b)) & 63);
+            for (int v = 0; v < 64; v++)
+                (v == mine ? right[b] : wrong[b]) +=
+                    counts[static_cast<size_t>(b)][static_cast<size_t>(v)] /
+                    (v == mine ? 1.0 * keys : 63.0 * keys);
+            expectedcount ex = expectedcounts(standardview(), &x.r, g);
+            double w = 0;
+            for (int dx = 1; dx < 64; dx++)
+                for (int dy = 0; dy < 16; dy++)
+                    w += ddt(b, dx, dy) / 64.0 * (ddt(b, dx, dy) - 1) / 63 / 63;
+            EXPECT_NEAR(ex.right, 16 * 63 / 64.0, 1e-9);
+            EXPECT_NEAR(ex.rightspread, std::sqrt(16 * 63 / 64.0 / 64), 1e-9);
+            EXPECT_NEAR(ex.wrong, 16 * 63 / 64.0 * w, 1e-9);
+            EXPECT_NEAR(ex.wrongspread, std::sqrt(16 * 63 / 64.0 * w * (1 - 63 / 64.0 * w)), 1e-9);
+        }
+    }
+    for (int b = 0; b < 8; b++) {
+        attackresult r{};
+        r.method = bydifferences;
+        r.texts = 16;
+        r.groups.push_back(x16group(b));
+        expectedcount ex = expectedcounts(standardview(), &r, 0);
+        EXPECT_NEAR(right[b], ex.right, 0.3) << "S" << b + 1;
+        EXPECT_NEAR(wrong[b], ex.wrong, 0.12 * ex.wrong) << "S" << b + 1;
+    }
+}
+
 TEST(LinearAttack, AlgorithmOneOnThreeRounds)
 {
     destables e;
     standardstate(&e);
     int right = 0;
+    double favoured = 0;
+    expectedcount expected{};
     for (uint64_t k = 0; k < 20; k++) {
         run x;
         attack(standardview(), &e, secret * (k + 3), 3, 1, 0, 200 + k, &x);
@@ -467,8 +531,21 @@ TEST(LinearAttack, AlgorithmOneOnThreeRounds)
         }
         EXPECT_EQ(x.r.groups[0].scores[0], std::max(zeros, x.r.texts - zeros));
         EXPECT_EQ(x.r.groups[0].chosen, 2 * zeros > x.r.texts ? 0 : 1) << "probability above 1/2";
+        // The texts that favour the right value.
+        int kn[16][48];
+        keyschedule(standardview(), secret * (k + 3), kn);
+        int keyside = kn[0][47 - 22] ^ kn[2][47 - 22];
+        favoured += static_cast<double>(keyside == 0 ? zeros : x.r.texts - zeros) / 20;
+        expected = expectedcounts(standardview(), &x.r, 0);
     }
     EXPECT_GE(right, 18) << "about 97.7% with 4 / bias^2 texts";
+    // With bias e = 2 (NS5(16,15) - 32)^2 / 64^2: N (1/2 + e) texts favour the right
+    // value, N (1/2 - e) the wrong one, spread sqrt(N (1/4 - e^2)).
+    double bias = 2.0 * (ns(4, 16, 15) - 32) * (ns(4, 16, 15) - 32) / 64 / 64;
+    EXPECT_NEAR(expected.right, 105 * (0.5 + bias), 1e-9);
+    EXPECT_NEAR(expected.wrong, 105 * (0.5 - bias), 1e-9);
+    EXPECT_NEAR(expected.rightspread, std::sqrt(105 * (0.25 - bias * bias)), 1e-9);
+    EXPECT_NEAR(favoured, expected.right, 3 * expected.rightspread / std::sqrt(20.0));
 }
 
 TEST(LinearAttack, AlgorithmTwoOnSixRounds)
@@ -503,6 +580,63 @@ TEST(LinearAttack, AlgorithmTwoOnSixRounds)
         ASSERT_LT(at, g.values.size());
         EXPECT_EQ(g.scores[at], std::fabs(zeros - x.r.texts / 2.0)) << k;
         EXPECT_EQ(g.chosen & 1, (2 * zeros > x.r.texts) == (t.correlation > 0) ? 0 : 1);
+        // Every candidate's |T - N/2|: the texts counted by the six input bits of S1 in
+        // round 1 and of S6 in round 6 and the parity of the rest of the text side.
+        std::vector<long> byinputs(64 * 64 * 2);
+        for (long i = 0; i < x.r.texts; i++) {
+            uint32_t pl, pr, cr, cl;
+            halves(x.texts.plain[static_cast<size_t>(i)], &pl, &pr);
+            halves(x.texts.cipher[static_cast<size_t>(i)], &cr, &cl);
+            int rest = paritybits(pr & t.l0) ^ paritybits(pl & t.r0) ^ paritybits(cr & t.ln) ^
+                       paritybits(cl & t.rn);
+            byinputs[static_cast<size_t>((ebits(pr, b1) * 64 + ebits(cl, b6)) * 2 + rest)]++;
+        }
+        // The bits of f the masks take from S1's output in round 1 and S6's in round 6,
+        // for each input.
+        int f1[64], f6[64];
+        for (int in = 0; in < 64; in++) {
+            f1[in] = paritybits(
+                static_cast<uint32_t>(select(static_cast<uint64_t>(sbox(b1, in)) << (28 - 4 * b1),
+                                             32, standardp, 32)) &
+                t.r0);
+            f6[in] = paritybits(
+                static_cast<uint32_t>(select(static_cast<uint64_t>(sbox(b6, in)) << (28 - 4 * b6),
+                                             32, standardp, 32)) &
+                t.ln);
+        }
+        double right = 0, wrong = 0;
+        for (int c1 = 0; c1 < 64; c1++)
+            for (int c6 = 0; c6 < 64; c6++) {
+                long zerosof = 0;
+                for (int e1 = 0; e1 < 64; e1++)
+                    for (int e6 = 0; e6 < 64; e6++)
+                        zerosof += byinputs[static_cast<size_t>((e1 * 64 + e6) * 2 +
+                                                                (f1[e1 ^ c1] ^ f6[e6 ^ c6]))];
+                double score = std::fabs(zerosof - x.r.texts / 2.0);
+                if (c1 == (g.chosen >> 7) && c6 == ((g.chosen >> 1) & 63))
+                    right = score;
+                else
+                    wrong += score / 4095;
+            }
+        // The expected counts against the test's own: the bias from the linear tables,
+        // N |e| for the right candidate, sqrt(N / (2 pi)) for a wrong one; and against
+        // the counts.
+        double cor = 1;
+        for (int i = 0; i < t.rounds; i++)
+            for (int b = 0; b < 8; b++) {
+                int a = static_cast<int>((t.gamma[i] >> (42 - 6 * b)) & 63);
+                int c = pinverse(t.beta[i], b);
+                if (a != 0 || c != 0)
+                    cor *= (ns(b, a, c) - 32) / 32.0;
+            }
+        double n = static_cast<double>(x.r.texts);
+        expectedcount e = expectedcounts(standardview(), &x.r, k);
+        EXPECT_NEAR(e.right, n * std::fabs(cor) / 2, 1e-6);
+        EXPECT_NEAR(e.rightspread, std::sqrt(n * (0.25 - cor * cor / 4)), 1e-6);
+        EXPECT_NEAR(e.wrong, std::sqrt(n / (2 * M_PI)), 1e-6);
+        EXPECT_NEAR(e.wrongspread, std::sqrt(n * (1 - 2 / M_PI) / 4), 1e-6);
+        EXPECT_NEAR(right, e.right, 3 * e.rightspread) << k;
+        EXPECT_NEAR(wrong, e.wrong, 0.15 * e.wrong) << k << ": the mean of the 4095 wrong ones";
     }
 }
 

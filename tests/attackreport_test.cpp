@@ -379,11 +379,11 @@ TEST(AttackReport, DifferentialLinesExplainEveryMarkAndFitEightyColumns)
     r.characteristics = {c, c};
     r.kept = {1234567, 2345678};
     uint64_t k6 = roundkey(fipskey, 6);
-    for (int b : {1, 4}) {
+    for (int b : {1, 4, 6}) {
         keygroup g = sixbits(6, b);
         int secret = static_cast<int>((k6 >> (42 - 6 * b)) & 63);
         g.values = {secret ^ 1, secret};
-        g.scores = {40000, 39999};
+        g.scores = {40000, b == 6 ? 40000.0 : 39999.0};
         g.chosen = secret;  // as the key found takes it
         r.groups.push_back(g);
     }
@@ -395,7 +395,11 @@ TEST(AttackReport, DifferentialLinesExplainEveryMarkAndFitEightyColumns)
     EXPECT_NE(out.text.find("  * not the value counted most: the whole key found takes this one\n"),
               std::string::npos)
         << out.text;
-    EXPECT_NE(out.text.find("S1 S3 S4 S6 S7 S8: not counted"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find("S1 S3 S4 S6 S8: not counted"), std::string::npos) << out.text;
+    EXPECT_NE(out.text.find(": right, tied\n"), std::string::npos) << out.text;
+    EXPECT_NE(flat(out.text).find("tied: more than one value has the top count"), std::string::npos)
+        << out.text;
+    EXPECT_EQ(jsonfields(out.json, "[g['tied'] for g in j['key_groups']]"), "[1, 1, 2]\n");
     fits80(out.text);
     EXPECT_EQ(schemaproblems({out.json}, DES_ATTACK_SCHEMA), "") << out.json;
 }
