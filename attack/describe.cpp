@@ -36,6 +36,38 @@ int trailsteps(const cipherview *v, const lineartrail *t, int i, boxstep *steps)
     return n;
 }
 
+int textterms(const lineartrail *t, int rounds, textterm *terms)
+{
+    int n = 0;
+    auto term = [&n, terms](int part, uint32_t mask) {
+        if (mask != 0)
+            terms[n++] = {part, mask};
+    };
+    int last = t->first + t->rounds - 1;
+    // With K1 guessed the masks next to round 1 lie on R1 = L0 + f1 (PH with F1) and on
+    // R0 (PL, the input of f1); with KN guessed, next to round N on L(N-1) = R(N) + fN
+    // (CH with FN) and on L(N) (CL, the input of fN).
+    if (t->first == 2) {
+        term(plainhigh, t->r0);
+        term(plainlow, t->l0);
+    } else {
+        term(plainhigh, t->l0);
+        term(plainlow, t->r0);
+    }
+    if (last == rounds - 1) {
+        term(cipherhigh, t->ln);
+        term(cipherlow, t->rn);
+    } else {
+        term(cipherhigh, t->rn);
+        term(cipherlow, t->ln);
+    }
+    if (t->first == 2)
+        term(firstfunction, t->r0);
+    if (last == rounds - 1)
+        term(lastfunction, t->ln);
+    return n;
+}
+
 int groupparts(const keygroup *g, keypart *parts)
 {
     int nbits = static_cast<int>(g->bits.size()), n = 0;

@@ -25,6 +25,30 @@ double roundprobability(const cipherview *v, const characteristic *c, int i);
 // (room for 8); returns how many.
 int trailsteps(const cipherview *v, const lineartrail *t, int i, boxstep *steps);
 
+// The pairs made with characteristic i of n among `pairs` (each takes an equal share,
+// the first ones one more), as the differential attack makes them: the first share
+// with the first characteristic, and so on.
+inline long characteristicpairs(long pairs, size_t n, size_t i)
+{
+    long count = static_cast<long>(n);
+    return pairs / count + (static_cast<long>(i) < pairs % count);
+}
+
+// The halves and cipher functions the text side of a trail takes bits of, in
+// Matsui's notation: PH PL the plaintext's halves after IP (L0 R0), CH CL the
+// ciphertext's before inverse IP (R(N) L(N)), F1(PL,K1) and FN(CL,KN) the cipher
+// functions of rounds 1 and N where Algorithm 2 computes them.
+enum textpart { plainhigh, plainlow, cipherhigh, cipherlow, firstfunction, lastfunction };
+
+struct textterm {
+    int part;       // a textpart
+    uint32_t mask;  // the bits it takes
+};
+
+// The terms of the text side of trail t placed in an N-round cipher, in the order
+// Matsui writes them, into terms (room for 6); returns how many.
+int textterms(const lineartrail *t, int rounds, textterm *terms);
+
 // A part of a group's value, from its most significant bits down.
 struct keypart {
     int round;  // the round key (1 to 16) of a six-bit part; 0 for a single bit

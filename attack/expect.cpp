@@ -33,13 +33,6 @@ double wrongshare(const cipherview *v, int b)
     return sum / 63;
 }
 
-// The pairs of plan i of `plans` among `pairs`, as the differential attack splits them.
-double planpairs(long pairs, size_t plans, size_t i)
-{
-    long n = static_cast<long>(plans);
-    return static_cast<double>(pairs / n + (static_cast<long>(i) < pairs % n));
-}
-
 expectedcount differential(const cipherview *v, const attackresult *r, size_t k)
 {
     keypart part;
@@ -60,7 +53,7 @@ expectedcount differential(const cipherview *v, const attackresult *r, size_t k)
                 if ((known >> f) & 1)
                     pass *= possible(v, f) / 1024.0;
         }
-        double n = planpairs(r->texts, plans, i);
+        double n = static_cast<double>(characteristicpairs(r->texts, plans, i));
         double noise = (1 - p) * pass * 63 / possible(v, b);
         double a = p * (1 - silent) + noise, w = p * (1 - silent) * wrongshare(v, b) + noise;
         right += n * a;

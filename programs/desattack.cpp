@@ -16,6 +16,7 @@
 #include "cmdline.h"
 #include "entry.h"
 #include "oracle.h"
+#include "pager.h"
 #include "parallel.h"
 #include "random.h"
 #include "tablefolder.h"
@@ -58,12 +59,15 @@ const optionspec otheroptions[] = {
     {"--search-limit", nullptr, optionnumber, 0, 40, "B", "a number",
      "search the rest of the key when at most 2^B keys\nare left (default 24, at most 40)"},
     {"--json", nullptr, optionflag, 0, 0, nullptr, nullptr, "the report as one JSON object"},
+    {"--explain", nullptr, optionflag, 0, 0, nullptr, nullptr,
+     "after the report, one pair or known text worked\nthrough by hand, how the counts build "
+     "up, and a\nglossary of the terms (paged at a terminal)"},
     {"--tables", nullptr, optiontext, 0, 0, "DIR", "a folder",
      "the folder of the table files (or DIR alone)"},
     {"--help", "-h", optionflag, 0, 0, nullptr, nullptr, "this text"},
 };
 const int othercount = static_cast<int>(sizeof otheroptions / sizeof otheroptions[0]);
-enum { optkey, optseed, optlimit, optjson, opttables, opthelp };
+enum { optkey, optseed, optlimit, optjson, optexplain, opttables, opthelp };
 
 // The command line: its options, usage and help from the table of attacks.
 struct commandline {
@@ -174,6 +178,8 @@ int main(int argc, char **argv)
         }
     }
     const optionvalue *other = v + c.first;
+    if (other[optjson].given && other[optexplain].given)
+        return commanderror(&c.spec, "--explain is for the text report, not --json", "");
     if (noperands > 1 && other[opttables].given)
         return commanderror(&c.spec, "give the folder once: --tables DIR or DIR", "");
     const char *dir = other[opttables].given ? other[opttables].text
@@ -220,22 +226,43 @@ int main(int argc, char **argv)
     attacksettings settings = {
         n, static_cast<long>(texts.number), seeded(seed, 2), limit, threads, {&line, showprogress}};
     attackresult result{};
+    // --explain works through the first texts the attack used.
+    firsttexts first = {1L << 22, {}, {}, {}, {}};
     auto start = std::chrono::steady_clock::now();
-    runattack(kind, &view, &settings, &source, &result);
+    runattack(kind, &view, &settings, &source, &result, other[optexplain].given ? &first : nullptr);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     // The oracle reveals the key only now, and the result is judged once against it.
     attackverdict verdict;
     judgeattack(&view, &result, oraclereveal(o), &verdict);
-    attackrun run = {kind->name, dir != nullptr ? dir : ".", seed,
-                     keygiven,   oracleevaluations(o),       seconds,
-                     limit};
+    // The tables against the standard's, for the attack that was made on them.
+    static tablecomparison comparison;
+    int compared = comparewithstandard(&view, &result, &comparison);
+    attackrun run = {
+        kind->name, dir != nullptr ? dir : ".",      seed, keygiven, oracleevaluations(o), seconds,
+        limit,      compared ? &comparison : nullptr};
     oracledelete(o);
-    if (other[optjson].given)
+    if (other[optjson].given) {
         printjson(&view, &run, &result, &verdict);
-    else
+    } else if (other[optexplain].given) {
+        // The report and the worked example, through the pager at a terminal.
+        struct everything {
+            const attackrun *run;
+            const attackresult *result;
+            const attackverdict *verdict;
+            const firsttexts *first;
+        } all = {&run, &result, &verdict, &first};
+        paged(
+            [](void *context) {
+                const everything *a = static_cast<const everything *>(context);
+                printreport(&view, a->run, a->result, a->verdict);
+                printexplanation(&view, a->run, a->result, a->verdict, a->first);
+            },
+            &all);
+    } else {
         printreport(&view, &run, &result, &verdict);
+    }
     if (outputstatus("desattack") != 0)
         return statustables;
     return attackright(&verdict) ? statusdone : statusnegative;

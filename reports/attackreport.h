@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "attack.h"
+#include "attacks.h"
+#include "compare.h"
 #include "verdict.h"
 
 // What the run was, beside the attack's result.
@@ -19,6 +21,7 @@ struct attackrun {
     long oracleruns;  // transforms the oracle ran
     double seconds;
     int searchlimit;
+    const tablecomparison *comparison;  // the tables against the standard's, or null
 };
 
 // Print the report as text, or as JSON.
@@ -26,5 +29,10 @@ void printreport(const cipherview *v, const attackrun *run, const attackresult *
                  const attackverdict *j);
 void printjson(const cipherview *v, const attackrun *run, const attackresult *r,
                const attackverdict *j);
+
+// Print --explain's worked example, from the first texts the attack used, and the
+// glossary.
+void printexplanation(const cipherview *v, const attackrun *run, const attackresult *r,
+                      const attackverdict *j, const firsttexts *t);
 
 #endif

@@ -63,6 +63,100 @@ void printsecret(const reportinput *in)
     }
 }
 
+// The S-boxes whose entries an edit changed, with both, the same S-box's in several
+// rounds once: "S5: 10 -> f in rounds 1 and 3, NS 32 here and 12 on the standard
+// tables".
+std::string changestext(const std::vector<stepchange> &changes, int linear)
+{
+    std::string s;
+    std::vector<int> done(changes.size());
+    char step[400];
+    for (size_t k = 0; k < changes.size(); k++) {
+        if (done[k])
+            continue;
+        const stepchange &c = changes[k];
+        std::vector<int> rounds;
+        for (size_t m = k; m < changes.size(); m++) {
+            const stepchange &d = changes[m];
+            if (d.step.sbox == c.step.sbox && d.step.in == c.step.in && d.step.out == c.step.out) {
+                rounds.push_back(d.round);
+                done[m] = 1;
+            }
+        }
+        char list[160];
+        listtext(rounds.data(), static_cast<int>(rounds.size()), "", list, sizeof list);
+        const char *always = !linear              ? ""
+                             : c.step.count == 64 ? " (it always holds)"
+                             : c.step.count == 0  ? " (it never holds)"
+                                                  : "";
+        snprintf(step, sizeof step,
+                 "%sS%d: %02x -> %x in round%s %s, %s %d here%s and %d on the standard tables",
+                 s.empty() ? "" : "; ", c.step.sbox + 1, c.step.in, c.step.out,
+                 rounds.size() > 1 ? "s" : "", list, linear ? "NS" : "DDT", c.step.count, always,
+                 c.standardcount);
+        s += step;
+    }
+    return s;
+}
+
+// The tables against the standard's: what the edit removed and opened, and what that
+// does to the pairs or texts the attack needs.
+void printcomparison(const tablecomparison *c, int searchcut)
+{
+    int linear = c->linear;
+    auto worth = [linear](double x) {
+        if (linear)
+            return x == 0     ? std::string("bias 0")
+                   : x == 0.5 ? std::string("bias 1/2")
+                              : "bias " + power2(x);
+        return x == 0   ? std::string("probability 0")
+               : x == 1 ? std::string("probability 1")
+                        : "probability " + probabilitytext(x);
+    };
+    const char *what = linear ? "approximation" : "characteristic";
+    printf("Against the standard tables:\n");
+    std::string s = std::string("On the standard tables the best ") + what +
+                    " for this attack has " + worth(c->standard) + ".";
+    if (!c->carriesover)
+        s += " E or P differ from the standard's, so it does not carry over to these tables.";
+    else if (c->removed.empty())
+        s += std::string(" On these tables it has the same ") + (linear ? "bias." : "probability.");
+    else
+        s += std::string(" On these tables it has ") + worth(c->standardhere) + ": the edit " +
+             (c->standardhere == 0            ? "removed it"
+              : c->standardhere < c->standard ? "weakened it"
+                                              : "strengthened it") +
+             ", at " + changestext(c->removed, linear) + ".";
+    wrapline("  ", 2, s);
+    s = std::string("The best ") + (searchcut ? "the search found within its budget" : "found") +
+        " on these tables has " + worth(c->here);
+    if (!c->opened.empty())
+        s += ": the edit opened it, through " + changestext(c->opened, linear);
+    wrapline("  ", 2, s + ".");
+    char line[300];
+    const char *texts = linear ? "texts" : "pairs";
+    if (c->ratio > 1.05)
+        snprintf(line, sizeof line,
+                 "So the attack needs about %.3g times fewer %s here than on the standard "
+                 "tables: the edit made DES weaker, not stronger.",
+                 c->ratio, texts);
+    else if (c->ratio < 0.95 && searchcut)
+        snprintf(line, sizeof line,
+                 "So the attack as made needs about %.3g times more %s here than on the "
+                 "standard tables; but the search ran out of its budget, so a better %s may "
+                 "exist: this does not show that the edit made DES stronger.",
+                 1 / c->ratio, texts, what);
+    else if (c->ratio < 0.95)
+        snprintf(line, sizeof line,
+                 "So the attack needs about %.3g times more %s here than on the standard "
+                 "tables: against this attack the edit made DES stronger.",
+                 1 / c->ratio, texts);
+    else
+        snprintf(line, sizeof line,
+                 "So the attack needs about as many %s here as on the standard tables.", texts);
+    wrapline("  ", 2, line);
+}
+
 // The texts the attack used and the transforms run.
 void printtexts(const reportinput *in)
 {
@@ -112,6 +206,8 @@ void printreport(const cipherview *v, const attackrun *run, const attackresult *
                      "approximations hold always or never.");
     putchar('\n');
     m->used(&in);
+    if (run->comparison != nullptr)
+        printcomparison(run->comparison, r->searchcut);
     if (!attackwasmade(r)) {
         wrapline("No attack: ", 2, noattackwords(r) + ".");
     } else {

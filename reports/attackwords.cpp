@@ -21,6 +21,15 @@ std::string groupedcount(double x)
     return text;
 }
 
+std::string figure(double x)
+{
+    if (x >= 100 || x == std::floor(x))
+        return groupedcount(std::round(x));
+    char s[32];
+    snprintf(s, sizeof s, "%.1f", x);
+    return s;
+}
+
 std::string counted(double n, const char *one, const char *many)
 {
     return groupedcount(n) + " " + (n == 1 ? one : many);
@@ -85,36 +94,21 @@ std::string keysidetext(const lineartrail *t, int first)
     return s.empty() ? "0" : s;
 }
 
+std::string termname(int part, int rounds)
+{
+    std::string n = std::to_string(rounds);
+    static const char *const names[] = {"PH", "PL", "CH", "CL", "F1(PL,K1)"};
+    return part == lastfunction ? "F" + n + "(CL,K" + n + ")" : names[part];
+}
+
 std::string textsidetext(const lineartrail *t, int rounds)
 {
+    textterm terms[6];
+    int n = textterms(t, rounds, terms);
     std::string s;
-    auto term = [&s](const std::string &name, uint64_t m) {
-        if (m != 0)
-            s += (s.empty() ? "" : " + ") + name + "[" + rightbits(m, 32) + "]";
-    };
-    int last = t->first + t->rounds - 1;
-    std::string n = std::to_string(rounds);
-    // With K1 guessed the masks next to round 1 lie on R0 (PL, the input of f1) and on
-    // R1 = L0 + f1 (PH with F1); with KN guessed, next to round N on L(N) (CL, the input
-    // of fN) and L(N-1) = R(N) + fN (CH with FN).
-    if (t->first == 2) {
-        term("PH", t->r0);
-        term("PL", t->l0);
-    } else {
-        term("PH", t->l0);
-        term("PL", t->r0);
-    }
-    if (last == rounds - 1) {
-        term("CH", t->ln);
-        term("CL", t->rn);
-    } else {
-        term("CH", t->rn);
-        term("CL", t->ln);
-    }
-    if (t->first == 2)
-        term("F1(PL,K1)", t->r0);
-    if (last == rounds - 1)
-        term("F" + n + "(CL,K" + n + ")", t->ln);
+    for (int i = 0; i < n; i++)
+        s += (i == 0 ? "" : " + ") + termname(terms[i].part, rounds) + "[" +
+             rightbits(terms[i].mask, 32) + "]";
     return s;
 }
 

@@ -40,6 +40,9 @@ void wrapline(const std::string &label, int hang, const std::string &text);
 // A count with commas between groups of three digits: "16,777,216".
 std::string groupedcount(double x);
 
+// An expected count: whole and grouped from 100 up, else with one decimal unless whole.
+std::string figure(double x);
+
 // "1 pair", "3 pairs": a count and its word, singular or plural.
 std::string counted(double n, const char *one, const char *many);
 
@@ -61,6 +64,9 @@ std::string rightbits(uint64_t mask, int width);
 
 // The key side of a trail whose round i is round first + i: "K3[22] + K4[44]".
 std::string keysidetext(const lineartrail *t, int first);
+
+// The name of a term of a text side in an N-round cipher: "PH", "F8(CL,K8)".
+std::string termname(int part, int rounds);
 
 // The text side of a trail placed in an N-round cipher, in Matsui's notation, with the
 // cipher functions of rounds 1 and N where the trail leaves them out.

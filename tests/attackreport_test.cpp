@@ -177,7 +177,7 @@ report reportof(const attackresult &r, uint64_t seed = 7, const char *dir = ".")
     report out;
     judgeattack(viewof(0), &r, fipskey, &out.j);
     attackrun run = {
-        r.method == bydifferences ? "differential" : "linear", dir, seed, 1, 10, 0.5, 24};
+        r.method == bydifferences ? "differential" : "linear", dir, seed, 1, 10, 0.5, 24, nullptr};
     out.text = captured([&] { printreport(viewof(0), &run, &r, &out.j); });
     out.json = captured([&] { printjson(viewof(0), &run, &r, &out.j); });
     return out;
