@@ -113,7 +113,7 @@ int comparewithstandard(const cipherview *v, const attackresult *r, tablecompari
         out->here = std::fabs(r->trails[0].correlation) / 2;
         out->standardhere =
             out->carriesover ? trailon(v, s, &out->standardtrail, &out->removed) : 0;
-        trailon(v, s, &r->trails[0], &out->opened);
+        trailon(v, s, r->trails.data(), &out->opened);
         out->ratio = out->here * out->here / (out->standard * out->standard);
     } else {
         out->standard = out->standardcharacteristic.p;
@@ -121,7 +121,7 @@ int comparewithstandard(const cipherview *v, const attackresult *r, tablecompari
         out->standardhere =
             out->carriesover ? characteristicon(v, s, &out->standardcharacteristic, &out->removed)
                              : 0;
-        characteristicon(v, s, &r->characteristics[0], &out->opened);
+        characteristicon(v, s, r->characteristics.data(), &out->opened);
         out->ratio = out->here / out->standard;
     }
     if (!out->carriesover)

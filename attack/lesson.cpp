@@ -175,12 +175,15 @@ int differentiallesson(const cipherview *v, const attackresult *r, const attackv
         }
         if (next < at.size() && at[next] == static_cast<long>(n) + 1) {
             checkpoint c = {static_cast<long>(n) + 1,
-                            static_cast<double>(counts[static_cast<size_t>(out->secret)]), 0, -1};
+                            static_cast<double>(counts[static_cast<size_t>(out->secret)]), 0, -1,
+                            0};
             for (int k = 0; k < 64; k++)
                 if (k != out->secret && counts[static_cast<size_t>(k)] > c.wrong) {
                     c.wrong = counts[static_cast<size_t>(k)];
                     c.wrongvalue = k;
                 }
+            for (int k = 0; k < 64; k++)
+                c.wrongtied += k != out->secret && counts[static_cast<size_t>(k)] == c.wrong;
             out->counts.push_back(c);
             next++;
         }
@@ -219,6 +222,14 @@ int linearlesson(const cipherview *v, const attackresult *r, const attackverdict
             keys[end][1] = partvalue(&parts[p], out->wrongvalue);
         }
     out->nterms = textterms(&trail, r->rounds, out->terms);
+    // The key side is the group's last bit: its round-key bits under the secret.
+    out->nside = 0;
+    for (const keyterm &term : g.bits.back())
+        if (out->nside < 64) {
+            out->side[out->nside] = term;
+            out->sidebits[out->nside++] =
+                static_cast<int>((j->roundkeys[term.round - 1] >> (47 - term.bit)) & 1);
+        }
     out->hasfirst = out->haslast = 0;
     int negative = trail.correlation < 0;
     long texts = static_cast<long>(t->knownplain.size());
@@ -278,6 +289,7 @@ int linearlesson(const cipherview *v, const attackresult *r, const attackverdict
             checkpoint c;
             c.texts = i + 1;
             c.wrongvalue = out->wrongvalue;
+            c.wrongtied = 1;
             if (alg2) {
                 c.right = std::fabs(zeros[0] - n / 2);
                 c.wrong = std::fabs(zeros[1] - n / 2);

@@ -19,6 +19,7 @@ struct checkpoint {
     long texts;
     double right, wrong;
     int wrongvalue;
+    int wrongtied;  // the wrong values with that count (differential)
 };
 
 // One pair of the differential attack through the last round, at one S-box.
@@ -63,8 +64,11 @@ struct textlesson {
     int rest;               // the XOR of the terms that are no cipher function
     int hasfirst, haslast;  // F1 and FN: under the right candidate [0], the wrong one [1]
     functionstep first[2], last[2];
-    int textside[2];                 // the whole text side under each
-    int rightvalue, wrongvalue;      // the candidates (the group's values)
+    int textside[2];             // the whole text side under each
+    int rightvalue, wrongvalue;  // the candidates (the group's values)
+    int nside;                   // the key side's round-key bits, with the secret's
+    keyterm side[64];
+    int sidebits[64];
     std::vector<checkpoint> counts;  // Algorithm 1: texts favouring each value;
                                      // Algorithm 2: |T - N/2| under each candidate
     long ahead;  // the texts from which on the right value leads the wrong one; 0: never

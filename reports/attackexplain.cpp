@@ -47,8 +47,9 @@ void printcounts(const std::vector<checkpoint> &counts, long ahead, const char *
     for (const checkpoint &c : counts) {
         std::string wrong = figure(c.wrong);
         if (differential && c.wrong > 0) {
-            char v[16];
-            snprintf(v, sizeof v, " (%02x)", c.wrongvalue);
+            char v[40];
+            snprintf(v, sizeof v, c.wrongtied > 1 ? " (%02x and %d more)" : " (%02x)", c.wrongvalue,
+                     c.wrongtied - 1);
             wrong += v;
         }
         printf("  %-8s %-24s %s\n", groupedcount(static_cast<double>(c.texts)).c_str(),
@@ -77,7 +78,8 @@ void explaindifferential(const reportinput *in, const pairlesson &p)
              "Pair " + std::to_string(p.index + 1) +
                  " of those chosen, worked through. The attacker picks two plaintexts P and "
                  "P* whose halves after IP differ by a difference of its choosing; ' marks the "
-                 "XOR of a value for the two texts, their difference.");
+                 "XOR of a value for the two texts, their difference; + is XOR, as in the "
+                 "trace.");
     row("P", hexdigitstext(p.plain[0], 16));
     row("P*", hexdigitstext(p.plain[1], 16));
     halfrow("L0", p.l0[0]);
@@ -246,7 +248,7 @@ void explainlinear(const reportinput *in, const textlesson &t, size_t k)
                 wrapline("    ", 6, functionline(t.first[c], "F1(PL,K1)", trail.r0));
             if (t.haslast)
                 wrapline("    ", 6,
-                         functionline(t.last[c], "F" + sn + "(CL,K" + sn + ")", trail.ln));
+                         functionline(t.last[c], termname(lastfunction, r->rounds), trail.ln));
             printf("    text side: %d\n", t.textside[c]);
         }
     } else {
@@ -263,7 +265,8 @@ void explainlinear(const reportinput *in, const textlesson &t, size_t k)
     } else {
         snprintf(line, sizeof line,
                  "With probability %s 1/2 the text side %s the key side: this text favours "
-                 "key side %d. T counts the texts whose text side is 0; the majority decides.",
+                 "key side %d. T counts the texts whose text side is 0; after all the texts the "
+                 "key side most of them favour is taken.",
                  p > 0.5 ? "above" : "below", p > 0.5 ? "equals" : "differs from",
                  t.textside[0] ^ (p < 0.5));
         wrapline("", 0, line);
@@ -271,6 +274,16 @@ void explainlinear(const reportinput *in, const textlesson &t, size_t k)
                     "favour " + std::to_string(t.rightvalue) + " (right)",
                     "favour " + std::to_string(t.wrongvalue) + " (wrong)", 0);
     }
+    std::string side;
+    int value = 0;
+    for (int n = 0; n < t.nside; n++) {
+        side += (n == 0 ? "" : ", ") + ("K" + std::to_string(t.side[n].round)) + "[" +
+                std::to_string(47 - t.side[n].bit) + "] = " + std::to_string(t.sidebits[n]);
+        value ^= t.sidebits[n];
+    }
+    wrapline("", 0,
+             "The secret's key side, from its round keys (revealed after the attack): " + side +
+                 ": " + std::to_string(value) + ".");
     expectedcount e = expectedcounts(in->v, r, k);
     wrapline("  ", 2,
              "Expected over the " + counted(static_cast<double>(r->texts), "text", "texts") +

@@ -589,7 +589,8 @@ TEST(LinearAttack, AlgorithmTwoOnSixRounds)
             halves(x.texts.cipher[static_cast<size_t>(i)], &cr, &cl);
             int rest = paritybits(pr & t.l0) ^ paritybits(pl & t.r0) ^ paritybits(cr & t.ln) ^
                        paritybits(cl & t.rn);
-            byinputs[static_cast<size_t>((ebits(pr, b1) * 64 + ebits(cl, b6)) * 2 + rest)]++;
+            byinputs[static_cast<size_t>(ebits(pr, b1)) * 128 +
+                     static_cast<size_t>(ebits(cl, b6)) * 2 + static_cast<size_t>(rest)]++;
         }
         // The bits of f the masks take from S1's output in round 1 and S6's in round 6,
         // for each input.
@@ -610,9 +611,11 @@ TEST(LinearAttack, AlgorithmTwoOnSixRounds)
                 long zerosof = 0;
                 for (int e1 = 0; e1 < 64; e1++)
                     for (int e6 = 0; e6 < 64; e6++)
-                        zerosof += byinputs[static_cast<size_t>((e1 * 64 + e6) * 2 +
-                                                                (f1[e1 ^ c1] ^ f6[e6 ^ c6]))];
-                double score = std::fabs(zerosof - x.r.texts / 2.0);
+                        zerosof +=
+                            byinputs[static_cast<size_t>(e1) * 128 + static_cast<size_t>(e6) * 2 +
+                                     static_cast<size_t>(f1[e1 ^ c1] ^ f6[e6 ^ c6])];
+                double score =
+                    std::fabs(static_cast<double>(zerosof) - static_cast<double>(x.r.texts) / 2.0);
                 if (c1 == (g.chosen >> 7) && c6 == ((g.chosen >> 1) & 63))
                     right = score;
                 else
@@ -630,13 +633,13 @@ TEST(LinearAttack, AlgorithmTwoOnSixRounds)
                     cor *= (ns(b, a, c) - 32) / 32.0;
             }
         double n = static_cast<double>(x.r.texts);
-        expectedcount e = expectedcounts(standardview(), &x.r, k);
-        EXPECT_NEAR(e.right, n * std::fabs(cor) / 2, 1e-6);
-        EXPECT_NEAR(e.rightspread, std::sqrt(n * (0.25 - cor * cor / 4)), 1e-6);
-        EXPECT_NEAR(e.wrong, std::sqrt(n / (2 * M_PI)), 1e-6);
-        EXPECT_NEAR(e.wrongspread, std::sqrt(n * (1 - 2 / M_PI) / 4), 1e-6);
-        EXPECT_NEAR(right, e.right, 3 * e.rightspread) << k;
-        EXPECT_NEAR(wrong, e.wrong, 0.15 * e.wrong) << k << ": the mean of the 4095 wrong ones";
+        expectedcount ex = expectedcounts(standardview(), &x.r, k);
+        EXPECT_NEAR(ex.right, n * std::fabs(cor) / 2, 1e-6);
+        EXPECT_NEAR(ex.rightspread, std::sqrt(n * (0.25 - cor * cor / 4)), 1e-6);
+        EXPECT_NEAR(ex.wrong, std::sqrt(n / (2 * M_PI)), 1e-6);
+        EXPECT_NEAR(ex.wrongspread, std::sqrt(n * (1 - 2 / M_PI) / 4), 1e-6);
+        EXPECT_NEAR(right, ex.right, 3 * ex.rightspread) << k;
+        EXPECT_NEAR(wrong, ex.wrong, 0.15 * ex.wrong) << k << ": the mean of the 4095 wrong ones";
     }
 }
 

@@ -358,18 +358,18 @@ TEST(DesattackExplain, AKnownTextReadsAsTheTestWorksItOut)
                  {"CL[15]", t.l[3], {15}}};
     int side = 0;
     for (const auto &term : terms) {
-        std::string bits;
+        std::string shown;
         int x = 0;
         for (int b : term.bits) {
-            bits += std::string(bits.empty() ? "" : " ") +
-                    static_cast<char>('0' + ((term.half >> b) & 1));
+            shown += std::string(shown.empty() ? "" : " ") +
+                     static_cast<char>('0' + ((term.half >> b) & 1));
             x ^= static_cast<int>((term.half >> b) & 1);
         }
         side ^= x;
         std::string label = "  " + std::string(term.term);
         label.resize(23, ' ');
         EXPECT_EQ(rowof(out, label),
-                  bits + std::string(17 - bits.size(), ' ') + "-> " + std::to_string(x))
+                  shown + std::string(17 - shown.size(), ' ') + "-> " + std::to_string(x))
             << term.term;
     }
     EXPECT_NE(out.find("Text side: the XOR of those, " + std::to_string(side) + "."),
