@@ -71,9 +71,10 @@ double trailon(const cipherview *on, const cipherview *other, const lineartrail 
     return std::fabs(correlation) / 2;
 }
 
-// The standard tables' best for the attack's shape: the characteristics of N-3 rounds,
-// the approximation of all the rounds (Algorithm 1) or of as many rounds as the
-// attack's, with the same condition at its ends (Algorithm 2).
+// The standard tables' best for the attack, searched as the attack searches: the
+// characteristics of N-3 rounds, the approximation of all the rounds (Algorithm 1),
+// or of rounds 2 to N-1 with one S-box at each end, failing that of rounds 1 to N-1
+// read backwards (Algorithm 2).
 int standardbest(const attackresult *r, tablecomparison *out)
 {
     const cipherview *s = standardview();
@@ -86,12 +87,24 @@ int standardbest(const attackresult *r, tablecomparison *out)
         out->standardcharacteristic = found[0];
         return 1;
     }
-    const lineartrail &t = r->trails[0];
-    int ends = r->method == byalgorithm1 ? 0 : t.rounds == r->rounds - 2 ? 1 : 2;
-    linearquery q = {t.rounds, ends, budget};
-    if (!linearsearch(s, &q, &out->standardtrail, &exhausted))
+    // As the attack searches: Algorithm 1 all the rounds; Algorithm 2 rounds 2 to N-1
+    // with one S-box at each end, failing that rounds 1 to N-1 read backwards.
+    if (r->method == byalgorithm1) {
+        linearquery q = {r->rounds, 0, budget};
+        out->standardtrail.first = 1;
+        return linearsearch(s, &q, &out->standardtrail, &exhausted);
+    }
+    linearquery both = {r->rounds - 2, 1, budget};
+    if (linearsearch(s, &both, &out->standardtrail, &exhausted)) {
+        out->standardtrail.first = 2;
+        return 1;
+    }
+    linearquery one = {r->rounds - 1, 2, budget};
+    lineartrail t;
+    if (!linearsearch(s, &one, &t, &exhausted))
         return 0;
-    out->standardtrail.first = t.first;
+    out->standardtrail = linearreversed(&t);
+    out->standardtrail.first = 1;
     return 1;
 }
 
