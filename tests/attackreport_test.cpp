@@ -9,6 +9,7 @@
 
 #include "attackreport.h"
 #include "capture.h"
+#include "compare.h"
 #include "describe.h"
 #include "jsonreading.h"
 #include "referencedes.h"
@@ -172,12 +173,19 @@ struct report {
     attackverdict j;
 };
 
-report reportof(const attackresult &r, uint64_t seed = 7, const char *dir = ".")
+report reportof(const attackresult &r, uint64_t seed = 7, const char *dir = ".",
+                const tablecomparison *comparison = nullptr)
 {
     report out;
     judgeattack(viewof(0), &r, fipskey, &out.j);
-    attackrun run = {
-        r.method == bydifferences ? "differential" : "linear", dir, seed, 1, 10, 0.5, 24, nullptr};
+    attackrun run = {r.method == bydifferences ? "differential" : "linear",
+                     dir,
+                     seed,
+                     1,
+                     10,
+                     0.5,
+                     24,
+                     comparison};
     out.text = captured([&] { printreport(viewof(0), &run, &r, &out.j); });
     out.json = captured([&] { printjson(viewof(0), &run, &r, &out.j); });
     return out;
@@ -402,6 +410,58 @@ TEST(AttackReport, DifferentialLinesExplainEveryMarkAndFitEightyColumns)
     EXPECT_EQ(jsonfields(out.json, "[g['tied'] for g in j['key_groups']]"), "[1, 1, 2]\n");
     fits80(out.text);
     EXPECT_EQ(schemaproblems({out.json}, DES_ATTACK_SCHEMA), "") << out.json;
+}
+
+TEST(AttackReport, TablesAgainstTheStandardsSayWeakerOrStrongerOnlyWhereTheyAre)
+{
+    const struct {
+        double ratio;
+        int searchcut;
+        const char *says;
+    } cases[] = {
+        {6.5536, 0,
+         "about 6.55 times fewer texts here than on the standard tables: the edit made "
+         "DES weaker, not stronger."},
+        {0.41, 1,
+         "the search ran out of its budget, so a better approximation may exist: this "
+         "does not show that the edit made DES stronger."},
+        {0.41, 0,
+         "about 2.44 times more texts here than on the standard tables: against this "
+         "attack the edit made DES stronger."},
+        {1.01, 0, "about as many texts here as on the standard tables."},
+    };
+    std::vector<std::string> jsons;
+    for (const auto &c : cases) {
+        attackresult r{};
+        r.method = byalgorithm1;
+        r.rounds = 3;
+        r.searchbits = -1;
+        r.noattack = toomanytexts;
+        r.searchcut = c.searchcut;
+        tablecomparison t{};
+        t.linear = 1;
+        t.carriesover = 1;
+        t.standard = 0.1953125;
+        t.standardhere = 0;
+        t.here = 0.5;
+        t.ratio = c.ratio;
+        boxstep gone = {4, 16, 15, 32}, opened = {4, 2, 1, 64};
+        t.removed = {{1, gone, 12}, {3, gone, 12}};
+        t.opened = {{1, opened, 36}};
+        report out = reportof(r, 7, ".", &t);
+        EXPECT_NE(flat(out.text).find(c.says), std::string::npos) << out.text;
+        EXPECT_NE(flat(out.text).find("at S5: 10 -> f in rounds 1 and 3, NS 32 here and 12 on the "
+                                      "standard tables."),
+                  std::string::npos)
+            << out.text;
+        EXPECT_NE(
+            flat(out.text).find("S5: 02 -> 1 in round 1, NS 64 here (it always holds) and 36"),
+            std::string::npos)
+            << out.text;
+        fits80(out.text);
+        jsons.push_back(out.json);
+    }
+    EXPECT_EQ(schemaproblems(jsons, DES_ATTACK_SCHEMA), "");
 }
 
 // Bytes as python3 prints them: b'...' with \xNN for all but printable ASCII.
