@@ -42,7 +42,8 @@ const char outro[] =
     "attack could be made, 1 when a table file or its folder cannot be used or the\n"
     "output cannot be written, 2 for a wrong command line.\n"
     "Examples: desattack differential --rounds 6\n"
-    "          desattack linear --rounds 8 --seed 1\n";
+    "          desattack linear --rounds 8 --seed 1\n"
+    "          desattack differential --rounds 3 --explain\n";
 
 const optionspec roundsoption = {
     "--rounds", nullptr, optionnumber,         1,
