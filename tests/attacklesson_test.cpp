@@ -59,14 +59,15 @@ struct attackrun {
     attackverdict j;
 };
 
-void attackwith(const char *kind, int rounds, uint64_t key, uint64_t seed, attackrun *out)
+void attackwith(const char *kind, int rounds, uint64_t key, uint64_t seed, attackrun *out,
+                long texts = 0)
 {
     destables e;
     standardstate(&e);
     ASSERT_TRUE(viewmake(&e, &out->v));
     oracle *o = oraclenew(&e, key, rounds, seed + 1, 2);
     textsource source = oraclesource(o);
-    attacksettings s = {rounds, 0, seed, 24, 2, {nullptr, nullptr}};
+    attacksettings s = {rounds, texts, seed, 24, 2, {nullptr, nullptr}};
     runattack(attacknamed(kind), &out->v, &s, &source, &out->r, &out->first);
     judgeattack(&out->v, &out->r, oraclereveal(o), &out->j);
     oracledelete(o);
@@ -176,7 +177,7 @@ TEST(AttackLesson, LinearTextAsTheTestWorksItOut)
 {
     for (int rounds : {3, 6}) {
         attackrun a;
-        attackwith("linear", rounds, fipskey, 7, &a);
+        attackwith("linear", rounds, fipskey, 7, &a, rounds <= 3 ? 0 : 4096);
         textlesson l;
         ASSERT_TRUE(linearlesson(&a.v, &a.r, &a.j, &a.first, 0, &l)) << rounds;
         const lineartrail &t = a.r.trails[0];
