@@ -130,8 +130,7 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
         int ok = differentialsearch(v, &q, &found, &exhausted);
         r->searchcut = exhausted;
         if (!ok) {
-            r->why = exhausted ? "the search for characteristics ran out of its budget"
-                               : "no characteristic of these S-boxes reaches the rounds";
+            r->noattack = exhausted ? searchbudgetspent : nothingreachesrounds;
             return;
         }
         // The best one that counts an S-box that is not affine, and the most probable one
@@ -143,7 +142,7 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
             if (best == nullptr && c.counted != 0)
                 best = &c;
         if (best == nullptr) {
-            r->why = "the S-boxes whose key bits the characteristics would count are affine";
+            r->noattack = countedboxesaffine;
             return;
         }
         r->characteristics.push_back(*best);
@@ -171,7 +170,7 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
     long pairs = s->texts > 0 ? s->texts : static_cast<long>(std::min(r->predicted, 1e18));
     pairs = std::max(pairs, 1L);
     if (pairs > most) {
-        r->why = "the characteristics need more pairs than this program makes (2^22)";
+        r->noattack = toomanytexts;
         r->texts = pairs;
         return;
     }

@@ -148,8 +148,7 @@ void combinations::tryone()
     triesnow++;
     if (trials > budget) {
         stop = 1;
-        r->outcome = tries == 1 ? "beyond the search limit"
-                                : "the search limit was reached before a key mapped the text";
+        r->keymiss = tries == 1 ? beyondlimit : limitreached;
         return;
     }
     r->searched = 1;
@@ -235,8 +234,8 @@ void keyfinish(const cipherview *v, const attacksettings *s, const textsource *o
         for (int d = 0; d <= 16 && !c.stop && c.triesnow < 256; d++)
             c.walk(0, d);
     }
-    if (!r->found && r->outcome.empty())
-        r->outcome = "no combination of the leading candidates gave a key that maps the text";
+    if (!r->found && r->keymiss == keynotmissed)
+        r->keymiss = nocombination;
 }
 
 int allaffine(const cipherview *v)

@@ -69,8 +69,7 @@ void algorithm1(const cipherview *v, const attacksettings *s, const textsource *
     lineartrail t;
     int exhausted;
     if (!linearsearch(v, &q, &t, &exhausted)) {
-        r->why = exhausted ? "the search for approximations ran out of its budget"
-                           : "no linear approximation of these S-boxes reaches the rounds";
+        r->noattack = exhausted ? searchbudgetspent : nothingreachesrounds;
         return;
     }
     r->trails.push_back(t);
@@ -80,7 +79,7 @@ void algorithm1(const cipherview *v, const attacksettings *s, const textsource *
     long texts = s->texts > 0 ? s->texts : static_cast<long>(r->predicted);
     r->texts = texts;
     if (texts > mosttexts) {
-        r->why = "the approximation needs more texts than this program encrypts (2^26)";
+        r->noattack = toomanytexts;
         return;
     }
     long zeros = 0;
@@ -159,8 +158,7 @@ void algorithm2(const cipherview *v, const attacksettings *s, const textsource *
     } else {
         linearquery one = {rounds - 1, 2, 50000000};
         if (!linearsearch(v, &one, &t, &exhausted)) {
-            r->why = exhausted ? "the search for approximations ran out of its budget"
-                               : "no linear approximation of these S-boxes reaches the rounds";
+            r->noattack = exhausted ? searchbudgetspent : nothingreachesrounds;
             return;
         }
         lineartrail back = linearreversed(&t);
@@ -176,7 +174,7 @@ void algorithm2(const cipherview *v, const attacksettings *s, const textsource *
     long texts = s->texts > 0 ? s->texts : static_cast<long>(std::min(r->predicted, 1e18));
     r->texts = texts;
     if (texts > mosttexts) {
-        r->why = "the approximation needs more texts than this program encrypts (2^26)";
+        r->noattack = toomanytexts;
         return;
     }
     int threads = std::max(1, s->threads);

@@ -1,9 +1,6 @@
 // The attacker's view of the loaded tables.
 #include "view.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "blocks.h"
 #include "sboxes.h"
 #include "weakkeys.h"
@@ -39,7 +36,7 @@ static int isaffine(const int lat[64][16])
 int viewmake(const destables *e, cipherview *v)
 {
     v->tables = *e;
-    v->problem[0] = 0;
+    v->problem = attackmade;
     sboxvalues(e->sboxes, e->forms, v->sbox);
     for (int b = 0; b < 8; b++) {
         sboxddt(v->sbox[b], v->ddt[b]);
@@ -70,20 +67,14 @@ int viewmake(const destables *e, cipherview *v)
     // The key bit behind each round-key bit.
     roundkeysources(e, v->keybit);
     int pinverse[32];
-    const char *what = nullptr;
     if (!inverted(e->ip, 64, v->ipinverse))
-        what = "IP is not a permutation of the 64 bits of a block: the attacks choose and "
-               "read plaintexts through it";
+        v->problem = ipnotpermutation;
     else if (!inverted(e->ipinverse, 64, v->ipminverse))
-        what = "inverse IP is not a permutation of the 64 bits of a block: the attacks "
-               "read ciphertexts through it";
+        v->problem = ipinversenotpermutation;
     else if (!inverted(e->p, 32, pinverse))
-        what = "P is not a permutation of the 32 S-box output bits: the attacks read "
-               "the S-box outputs through it";
-    if (what != nullptr) {
-        snprintf(v->problem, sizeof v->problem, "%s", what);
+        v->problem = pnotpermutation;
+    if (v->problem != attackmade)
         return 0;
-    }
     for (int t = 0; t < 32; t++)
         v->pfrom[t] = pinverse[t] - 1;
     return 1;

@@ -31,20 +31,32 @@ void listtext(const int *v, int n, const char *prefix, char *text, size_t size)
     }
 }
 
-// The columns n bytes of UTF-8 text take: its characters (the bytes that begin one).
-static int columns(const char *p, int n)
+// The columns of the n bytes at p: one per character of UTF-8 (every byte that is no
+// continuation byte).
+static int columnsof(const char *p, int n)
 {
-    int c = 0;
+    int columns = 0;
     for (int i = 0; i < n; i++)
-        c += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
-    return c;
+        columns += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
+    return columns;
+}
+
+// The bytes of the word p (n bytes) that fit in `room` columns, whole characters only.
+static int fitting(const char *p, int n, int room)
+{
+    int bytes = 0;
+    for (int columns = 0; bytes < n; bytes++) {
+        if ((static_cast<unsigned char>(p[bytes]) & 0xC0) != 0x80 && ++columns > room)
+            break;
+    }
+    return bytes;
 }
 
 void printwrapped(const char *label, int hang, const char *text)
 {
-    fputs(label, stdout);
-    int column = columns(label, static_cast<int>(strlen(label)));
-    int linestart = 1;  // no word on this line yet
+    printf("%s", label);
+    int column = columnsof(label, static_cast<int>(strlen(label)));
+    int fresh = 1;  // no word of text on this line yet
     const char *p = text;
     while (*p == ' ')
         p++;
@@ -52,17 +64,25 @@ void printwrapped(const char *label, int hang, const char *text)
         int n = 0;
         while (p[n] != 0 && p[n] != ' ')
             n++;
-        int width = columns(p, n);
-        if (!linestart && column + 1 + width > 80) {
-            printf("\n%*s", hang, "");
-            column = hang;
-        } else if (!linestart) {
+        int width = columnsof(p, n);
+        if (!fresh && column + 1 + width > 80) {
+            column = printf("\n%*s", hang, "") - 1;
+        } else if (!fresh) {
             putchar(' ');
             column++;
         }
+        // A word longer than the line: as much as fits, the rest on the next lines.
+        while (column + width > 80 && column < 80) {
+            int bytes = fitting(p, n, 80 - column);
+            printf("%.*s\n%*s", bytes, p, hang, "");
+            column = hang;
+            width -= columnsof(p, bytes);
+            p += bytes;
+            n -= bytes;
+        }
         printf("%.*s", n, p);
         column += width;
-        linestart = 0;
+        fresh = 0;
         p += n;
         while (*p == ' ')
             p++;
