@@ -362,9 +362,10 @@ TEST(Text, WrappedAt80Columns)
         e40 += "\xc3\xa9";
     EXPECT_EQ(wrapped("L: ", 2, e40 + " " + y36), "L: " + e40 + " " + y36 + "\n");
     EXPECT_EQ(wrapped("L: ", 2, e40 + " " + y37), "L: " + e40 + "\n  " + y37 + "\n");
-    // A word longer than a line stands alone on its line.
+    // A word longer than a line is cut where the line ends, so no line passes 80 columns.
     const std::string z90(90, 'z');
-    EXPECT_EQ(wrapped("L: ", 2, "a " + z90 + " b"), "L: a\n  " + z90 + "\n  b\n");
+    EXPECT_EQ(wrapped("L: ", 2, "a " + z90 + " b"),
+              "L: a\n  " + z90.substr(0, 78) + "\n  " + z90.substr(78) + " b\n");
 
     if (!tool(DES_PYTHON, "python3 (Debian package python3)"))
         return;
