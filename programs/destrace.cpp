@@ -202,8 +202,8 @@ static int parse(int argc, char **argv, command *c, int *status)
         argumenterror(clash, "");
         return 0;
     }
-    char name[120];
     if (round > c->rounds) {
+        char name[120];
         snprintf(name, sizeof name, "--round %d: there %s only %d round%s", round,
                  c->rounds == 1 ? "is" : "are", c->rounds, c->rounds == 1 ? "" : "s");
         argumenterror(name, "");
