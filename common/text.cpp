@@ -33,7 +33,8 @@ void listtext(const int *v, int n, const char *prefix, char *text, size_t size)
 
 void printwrapped(const char *label, int hang, const char *text)
 {
-    int column = printf("%s", label), start = column;
+    int column = printf("%s", label);
+    int fresh = 1;  // no word of the text on this line yet
     const char *p = text;
     while (*p == ' ')
         p++;
@@ -41,13 +42,14 @@ void printwrapped(const char *label, int hang, const char *text)
         int n = 0;
         while (p[n] != 0 && p[n] != ' ')
             n++;
-        if (column > start && column + 1 + n > 80) {
+        if (!fresh && column + 1 + n > 80) {
             column = printf("\n%*s", hang, "") - 1;
-        } else if (column > start) {
+        } else if (!fresh) {
             putchar(' ');
             column++;
         }
         column += printf("%.*s", n, p);
+        fresh = 0;
         p += n;
         while (*p == ' ')
             p++;
