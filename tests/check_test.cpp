@@ -461,7 +461,8 @@ TEST(Check, LinesWithin80Columns)
                           0),
               0u)
         << r.out;
-    const std::string name = "sheet-of-a-student-with-a-long-name.txt";  // 39 characters
+    // A name of more than 40 characters, shown whole.
+    const std::string name = "sheet-of-a-student-with-a-rather-long-name-2024.txt";
     writefile(dir.path + "/" + name, "L0 = cc00ccff\n");
     runresult whole = runcommand({bindir() + "/destrace", "--check", name, "--rounds", "3",
                                   workedexample[0], workedexample[1]},
