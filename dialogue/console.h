@@ -13,6 +13,12 @@ void clearscreen();
 // to read the key from.
 void waitforkey();
 
+// Read and drop what arrives at the terminal `in` until it has been quiet for a moment,
+// as the wait does with the rest of a paste (waitmore), and then what stands typed
+// ahead: the lines pasted after the one that ended a quiz, so that they do not reach
+// the shell. Nothing when `in` is no terminal.
+void discardpaste(FILE *in);
+
 // Whether standard output is the terminal (console), where a person sees the dialogue.
 int outputisconsole();
 

@@ -222,6 +222,23 @@ __attribute__((noinline)) static void readkey(int fd)
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+void discardpaste(FILE *in)
+{
+    const int fd = fileno(in);
+    if (!isatty(fd))
+        return;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    char bytes[256];
+    for (int more; (more = waitmore(since(&start))) > 0;) {
+        struct pollfd input = {fd, POLLIN, 0};
+        if (poll(&input, 1, more) <= 0 || read(fd, bytes, sizeof bytes) <= 0)
+            break;
+    }
+    if (inforeground(fd))
+        tcflush(fd, TCIFLUSH);  // a last line not ended yet
+}
+
 void waitforkey()
 {
     int seen = outputisconsole();

@@ -57,6 +57,20 @@ static void takekey()
     }
 }
 
+void discardpaste(FILE *in)
+{
+    if (!_isatty(_fileno(in)))
+        return;
+    HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD start = GetTickCount();
+    for (int more; (more = waitmore(static_cast<long>(GetTickCount() - start))) > 0;) {
+        if (WaitForSingleObject(console, static_cast<DWORD>(more)) != WAIT_OBJECT_0)
+            break;
+        FlushConsoleInputBuffer(console);
+    }
+    FlushConsoleInputBuffer(console);
+}
+
 void waitforkey()
 {
     // The console is the keyboard: _getch reads it whatever standard input is.
