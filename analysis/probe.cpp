@@ -234,13 +234,12 @@ static void examinetables(probefacts *f)
     valuesused(e->pc1, 56, 1, 64, &f->pc1use);
     valuesused(e->pc2, 48, 1, 56, &f->pc2use);
     valuesused(e->expansion, 48, 1, 32, &f->euse);
-    for (int b = 0; b < 8; b++)
-        for (int r = 0; r < 4; r++) {
-            int row[16];
-            for (int c = 0; c < 16; c++)
-                row[c] = e->sboxes[c][r][b];
-            valuesused(row, 16, 0, 15, &f->rowuse[b][r]);
-        }
+    for (int b = 0; b < 8; b++) {
+        int entries[64];
+        sboxentries(e->sboxes, b, entries);
+        for (int r = 0; r < 4; r++)
+            valuesused(entries + 16 * r, 16, 0, 15, &f->rowuse[b][r]);
+    }
     f->npc1parity = 0;
     for (int j = 0; j < 56; j++)
         if (e->pc1[j] % 8 == 0) {

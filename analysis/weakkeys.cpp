@@ -170,6 +170,15 @@ void findweakkeys(const int src[16][48], weakkeys *w)
     }
 }
 
+int keybitlist(const weakkeys *w, int used, int *bits)
+{
+    int n = 0;
+    for (int b = 0; b < 64; b++)
+        if ((w->used[b] != 0) == (used != 0))
+            bits[n++] = b + 1;
+    return n;
+}
+
 int classifykey(const int src[16][48], const int *key, int *partner)
 {
     int used[64] = {}, weak = 1;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "blocks.h"
-#include "standard.h"
+#include "tablelist.h"
 
 namespace {
 
@@ -115,31 +115,11 @@ void wrapped(const std::string &text, int indent)
 // The tables of the view that differ from the standard's: "S5, IP", or "".
 std::string tablesdiffering(const cipherview *v)
 {
-    const destables &e = v->tables;
     std::string s;
-    auto add = [&s](const char *name, const int *a, const int *b, int n) {
-        if (memcmp(a, b, static_cast<size_t>(n) * sizeof(int)) != 0)
-            s += (s.empty() ? "" : ", ") + std::string(name);
-    };
-    add("IP", e.ip, standardip, 64);
-    add("inverse IP", e.ipinverse, standardipm, 64);
-    add("PC-1", e.pc1, standardpc1, 56);
-    add("PC-2", e.pc2, standardpc2, 48);
-    add("E", e.expansion, standarde, 48);
-    add("P", e.p, standardp, 32);
-    for (int b = 0; b < 8; b++) {
-        int box[64];
-        for (int r = 0; r < 4; r++)
-            for (int c = 0; c < 16; c++)
-                box[16 * r + c] = e.sboxes[c][r][b];
-        std::string name = "S" + std::to_string(b + 1);
-        add(name.c_str(), box, standards[b], 64);
-    }
-    int bits[64];
-    for (int x = 0; x < 16; x++)
-        for (int t = 0; t < 4; t++)
-            bits[4 * x + t] = e.forms[t][x];
-    add("the 4-bit forms", bits, standardbits, 64);
+    for (int t = 0; t < tablehex; t++)
+        if (tabledifferences(&v->tables, nullptr, t) > 0)
+            s += (s.empty() ? "" : ", ") +
+                 std::string(t == tablebits ? "the 4-bit forms" : tableinfos[t].name);
     return s;
 }
 

@@ -68,16 +68,12 @@ static void tables(const probefacts *f)
         const tableinfo *info = &tableinfos[t];
         printf("    {\"table\": \"%s\", \"file\": \"%s\", \"differing\": %d, \"differences\": [",
                info->name, info->file, f->differences[t]);
-        int mine[64], theirs[64], n = 0;
-        tableentries(&f->e, f->hexinbin, t, mine);
-        standardentries(t, theirs);
-        int base = info->fromzero ? 0 : 1;
-        for (int i = 0; i < info->size; i++)
-            if (mine[i] != theirs[i])
-                printf("%s{\"entry\": %d, \"row\": %d, \"column\": %d, \"standard\": %d, "
-                       "\"file\": %d}",
-                       n++ > 0 ? ", " : "", i + 1, i / info->columns + base,
-                       i % info->columns + base, theirs[i], mine[i]);
+        entrydifference d[64];
+        int n = tablecompare(&f->e, f->hexinbin, t, d);
+        for (int i = 0; i < n; i++)
+            printf("%s{\"entry\": %d, \"row\": %d, \"column\": %d, \"standard\": %d, "
+                   "\"file\": %d}",
+                   i > 0 ? ", " : "", d[i].entry, d[i].row, d[i].column, d[i].standard, d[i].file);
         printf("]}%s\n", t < tablecount - 1 ? "," : "");
     }
     printf("  ],\n");

@@ -80,25 +80,16 @@ static void section1(const probefacts *f)
         }
         printf("   %-26s %d %s from the standard's:\n", info->name, f->differences[t],
                f->differences[t] == 1 ? "entry differs" : "entries differ");
-        int mine[64], theirs[64], shown = 0;
-        tableentries(&f->e, f->hexinbin, t, mine);
-        standardentries(t, theirs);
-        for (int i = 0; i < info->size; i++) {
-            if (mine[i] == theirs[i])
-                continue;
-            if (shown == 4) {
-                printf("      and %d more\n", f->differences[t] - shown);
+        entrydifference d[64];
+        int n = tablecompare(&f->e, f->hexinbin, t, d);
+        for (int i = 0; i < n; i++) {
+            if (i == 4) {
+                printf("      and %d more\n", n - i);
                 break;
             }
-            int base = info->fromzero ? 0 : 1;
-            if (t >= tablebits)
-                printf("      entry %d (value %d, bit %d): the standard's %d, this file's %d\n",
-                       i + 1, i / 4, i % 4 + 1, theirs[i], mine[i]);
-            else
-                printf("      entry %d (row %d, column %d): the standard's %d, this file's %d\n",
-                       i + 1, i / info->columns + base, i % info->columns + base, theirs[i],
-                       mine[i]);
-            shown++;
+            printf("      entry %d (%s %d, %s %d): the standard's %d, this file's %d\n", d[i].entry,
+                   t >= tablebits ? "value" : "row", d[i].row, t >= tablebits ? "bit" : "column",
+                   d[i].column, d[i].standard, d[i].file);
         }
     }
 }
