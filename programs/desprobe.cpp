@@ -31,6 +31,9 @@ static const char outro[] =
     "be written, 2 for a wrong command line.\n"
     "Example: desprobe | less    (in the folder of the table files)\n";
 
+// The random samples of section 4 when --samples does not say.
+static const unsigned long long defaultsamples = 2000;
+
 enum { optjson, optsamples, optseed, opttables, opthelp };
 static const optionspec options[] = {
     {"--json", nullptr, optionflag, 0, 0, nullptr, nullptr, "the same findings as one JSON object"},
@@ -75,7 +78,7 @@ int main(int argc, char **argv)
     const char *dir = v[opttables].given ? v[opttables].text
                       : noperands > 0    ? operands[0]
                                          : nullptr;
-    unsigned long long samples = v[optsamples].given ? v[optsamples].number : 2000;
+    unsigned long long samples = v[optsamples].given ? v[optsamples].number : defaultsamples;
     unsigned long long seed = v[optseed].given ? v[optseed].number : 1;
 
     static probefacts f;

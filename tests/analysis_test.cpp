@@ -1,8 +1,10 @@
-// analysis/ in-process: the facts about tables against the test's own computations (its
-// own difference and linear tables, key schedule and brute force over keys) and the
-// published values: the standard S-boxes' figures, the weak and semi-weak keys of
-// FIPS 74.
+// analysis/ in-process: the facts about tables and desprobe's verdict against the
+// test's own computations (its own DES, difference and linear tables, key schedule and
+// brute force over keys) and the published values: the standard S-boxes' figures, the
+// weak and semi-weak keys of FIPS 74, the samples' figures with their standard errors,
+// and the verdict's codes for each edit a student makes.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -11,10 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "criteria.h"
-#include "structure.h"
-#include "tablelist.h"
-#include "weakkeys.h"
+#include "probe.h"
 #include "process.h"
 #include "referencedes.h"
 #include "sboxes.h"
@@ -486,6 +485,277 @@ TEST(Analysis, WeakKeysAgainstABruteForce)
             EXPECT_EQ(own.weak.size(), 4u);
             EXPECT_EQ(own.involution.size(), 12u);
         }
+    }
+}
+
+// The test's own DES on the samples' blocks and keys: the mean differing bits after each
+// round for a flipped block bit (each sample the mean of its 64 flips) and for a flipped
+// key bit, their standard errors from the samples' spread, and the SAC frequencies.
+TEST(Analysis, SampleFiguresAndErrorsAgainstTheTestsOwnDES)
+{
+    const unsigned long long seed = 7;
+    const long long n = 40;
+    destables e;
+    standardstate(&e);
+    int flips[56], nflips = 0;
+    for (int b = 1; b <= 64; b++)
+        if (b % 8 != 0)
+            flips[nflips++] = b;
+    samplesums sums;
+    samplesclear(&sums);
+    samplesmeasure(&e, seed, 0, n, flips, nflips, 0, &sums);
+    ASSERT_EQ(sums.samples, n);
+
+    // After round r + 1 (r 16: the result), differing bits of two runs.
+    auto differing = [](const referencedes &a, const referencedes &b, int r) {
+        uint64_t d = r < 16 ? ((a.l[r + 1] ^ b.l[r + 1]) << 32 | (a.r[r + 1] ^ b.r[r + 1]))
+                            : a.result ^ b.result;
+        int bits = 0;
+        for (; d != 0; d &= d - 1)
+            bits++;
+        return bits;
+    };
+    std::vector<std::vector<double>> block(17), key(17);
+    std::vector<std::vector<int>> sac(64, std::vector<int>(64));
+    std::vector<long long> keyflips(64);
+    for (long long i = 0; i < n; i++) {
+        splitmix r;
+        samplestart(&r, seed, i);
+        uint64_t p = splitmixnext(&r), k = splitmixnext(&r);
+        int bit = flips[splitmixnext(&r) % 56];
+        keyflips[static_cast<size_t>(bit - 1)]++;
+        referencedes base(p, k, false);
+        std::vector<double> sum(17);
+        for (int j = 0; j < 64; j++) {
+            referencedes other(p ^ (uint64_t{1} << (63 - j)), k, false);
+            for (int row = 0; row < 17; row++)
+                sum[static_cast<size_t>(row)] += differing(base, other, row);
+            for (int out = 0; out < 64; out++)
+                sac[static_cast<size_t>(j)][static_cast<size_t>(out)] +=
+                    ((base.result ^ other.result) >> (63 - out)) & 1;
+        }
+        referencedes other(p, k ^ (uint64_t{1} << (64 - bit)), false);
+        for (int row = 0; row < 17; row++) {
+            block[static_cast<size_t>(row)].push_back(sum[static_cast<size_t>(row)] / 64);
+            key[static_cast<size_t>(row)].push_back(differing(base, other, row));
+        }
+    }
+    auto check = [n](const std::vector<double> &values, samplefigure f, const std::string &what) {
+        double mean = 0, squares = 0;
+        for (double v : values)
+            mean += v / static_cast<double>(n);
+        for (double v : values)
+            squares += (v - mean) * (v - mean);
+        double error = std::sqrt(squares / static_cast<double>(n - 1) / static_cast<double>(n));
+        EXPECT_NEAR(f.mean, mean, 1e-9) << what;
+        EXPECT_NEAR(f.error, error, 1e-9) << what;
+    };
+    for (int row = 0; row < 17; row++) {
+        check(block[static_cast<size_t>(row)], blockflipfigure(&sums, row),
+              "block, row " + std::to_string(row));
+        check(key[static_cast<size_t>(row)], keyflipfigure(&sums, row),
+              "key, row " + std::to_string(row));
+    }
+    double largest = 0;
+    for (int i = 0; i < 64; i++)
+        for (int j = 0; j < 64; j++) {
+            double d = std::fabs(sac[static_cast<size_t>(i)][static_cast<size_t>(j)] / 40.0 - 0.5);
+            EXPECT_NEAR(sacdistance(&sums, i, j), d, 1e-12);
+            largest = std::max(largest, d);
+        }
+    EXPECT_NEAR(sacmax(&sums), largest, 1e-12);
+    for (int b = 0; b < 64; b++)
+        EXPECT_EQ(sums.keyflips[b], keyflips[static_cast<size_t>(b)]) << b + 1;
+    EXPECT_NEAR(sacerror(n), 0.5 / std::sqrt(40.0), 1e-12);
+    EXPECT_NEAR(sacthreshold(n), 2 / std::sqrt(40.0), 1e-12);
+    // One sample: no spread to give an error.
+    samplesclear(&sums);
+    samplesmeasure(&e, seed, 0, 1, flips, nflips, 0, &sums);
+    EXPECT_LT(keyflipfigure(&sums, 3).error, 0);
+}
+
+// The probe of the standard's tables with `edit` applied.
+template <typename Edit> void probed(probefacts *f, long long samples, Edit edit)
+{
+    standardstate(&f->e);
+    setformbits(f->hexinbin, standardbits);
+    edit(&f->e, f->hexinbin);
+    probe(f, samples, 1);
+}
+
+// A key flip never hits a parity bit of the standard's tables, and with an edited PC-1
+// it hits only the key bits the round keys use.
+TEST(Analysis, KeyFlipsHitOnlyKeyBitsInUse)
+{
+    static probefacts f;
+    probed(&f, 600, [](destables *, gl4_16array) {});
+    for (int b = 0; b < 64; b++) {
+        EXPECT_EQ(f.these.keyflips[b] > 0, (b + 1) % 8 != 0) << b + 1;
+        EXPECT_EQ(f.standardsums.keyflips[b] > 0, (b + 1) % 8 != 0) << b + 1;
+    }
+    // Parity bit 8 in the place of 57.
+    probed(&f, 600, [](destables *e, gl4_16array) { e->pc1[0] = 8; });
+    EXPECT_GT(f.these.keyflips[7], 0);
+    EXPECT_EQ(f.these.keyflips[56], 0);
+    EXPECT_EQ(f.nused, 56);
+    std::set<int> used = ownusedbits(std::vector<int>(f.e.pc1, f.e.pc1 + 56),
+                                     std::vector<int>(f.e.pc2, f.e.pc2 + 48));
+    for (int b = 0; b < 64; b++)
+        EXPECT_EQ(f.these.keyflips[b] > 0, used.count(b + 1) > 0) << b + 1;
+}
+
+// The strict avalanche criterion: with few samples the standard's tables mark (almost)
+// no pair, as chance alone would not; every S-box affine marks every pair.
+TEST(Analysis, StrictAvalancheMarksOnlyWhatChanceDoesNotExplain)
+{
+    static probefacts f;
+    probed(&f, 50, [](destables *, gl4_16array) {});
+    EXPECT_LE(sacmarked(&f.these), 1);
+    int cells = 0;
+    for (int r = 0; r < 32; r++)
+        for (int c = 0; c < 32; c++)
+            cells += sacmark(&f.these, r, c) > 0;
+    EXPECT_LE(cells, 1);
+    probed(&f, 50, [](destables *e, gl4_16array) {
+        int rows[64];
+        for (int i = 0; i < 64; i++)
+            rows[i] = i % 16;
+        for (int b = 0; b < 8; b++)
+            setsboxentries(e->sboxes, b, rows);
+    });
+    EXPECT_EQ(sacmarked(&f.these), 64 * 64);
+    for (int r = 0; r < 32; r++)
+        for (int c = 0; c < 32; c++)
+            EXPECT_EQ(sacmark(&f.these, r, c), 3);
+}
+
+// A finding as text: its code, then each parameter it has.
+std::string findingtext(const finding &x)
+{
+    const findinginfo &info = findinginfos[x.kind];
+    std::string s = info.code;
+    auto list = [&s](const char *name, const int *v, int n) {
+        s += std::string(" ") + name + "=";
+        for (int i = 0; i < n; i++)
+            s += (i > 0 ? "," : "") + std::to_string(v[i]);
+    };
+    if (info.boxes != nullptr)
+        list(info.boxes, x.boxes, x.nboxes);
+    if (info.values != nullptr)
+        list(info.values, x.values, x.nvalues);
+    if (info.lost != nullptr)
+        list(info.lost, x.lost, x.nlost);
+    for (int k = 0; k < 4 && info.numbers[k] != nullptr; k++)
+        s += std::string(" ") + info.numbers[k] + "=" + std::to_string(x.numbers[k]) +
+             (info.standard ? "/" + std::to_string(x.standard[k]) : "");
+    return s;
+}
+
+// Every edit a student makes, and what the verdict finds: its kind and every finding, in
+// order, with its parameters.
+TEST(Analysis, VerdictCodesForEachEdit)
+{
+    using edit = void (*)(destables *, gl4_16array);
+    struct verdictcase {
+        const char *name;
+        edit change;
+        int kind;
+        std::vector<std::string> findings;
+    };
+    static const int affinerows[64] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                       0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                       0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                       0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const verdictcase cases[] = {
+        {"the standard's", [](destables *, gl4_16array) {}, verdictstandard, {}},
+        {"IP entry 1 (58) made 50",
+         [](destables *e, gl4_16array) { e->ip[0] = 50; },
+         verdictbroken,
+         {"ip_not_permutation repeated=50 lost=58"}},
+        {"IP entries 1 and 2 swapped",
+         [](destables *e, gl4_16array) { std::swap(e->ip[0], e->ip[1]); },
+         verdictbroken,
+         {"inverse_ip_not_inverse positions_wrong=2 entry=50 should_be=1 is=2"}},
+        {"IP and inverse IP swapped to match",
+         [](destables *e, gl4_16array) {
+             std::swap(e->ip[0], e->ip[1]);
+             std::swap(e->ipinverse[49], e->ipinverse[57]);
+         },
+         verdictothertables,
+         {}},
+        {"inverse IP entry 2 (8) made 40",
+         [](destables *e, gl4_16array) { e->ipinverse[1] = 40; },
+         verdictbroken,
+         {"inverse_ip_not_permutation repeated=40 lost=8"}},
+        {"S1 rows 0 to 15",
+         [](destables *e, gl4_16array) { setsboxentries(e->sboxes, 0, affinerows); },
+         verdictweakened,
+         {"sboxes_affine boxes=1", "sboxes_fail_criteria boxes=1"}},
+        {"every S-box zero",
+         [](destables *e, gl4_16array) {
+             const int zero[64] = {};
+             for (int b = 0; b < 8; b++)
+                 setsboxentries(e->sboxes, b, zero);
+         },
+         verdictweakened,
+         {"cipher_affine samples=16", "sboxes_affine boxes=1,2,3,4,5,6,7,8",
+          "sbox_rows_not_permutations boxes=1,2,3,4,5,6,7,8",
+          "sboxes_fail_criteria boxes=1,2,3,4,5,6,7,8"}},
+        {"P entry 1 (16) made 7",
+         [](destables *e, gl4_16array) { e->p[0] = 7; },
+         verdictweakened,
+         {"p_not_permutation repeated=7 lost=16"}},
+        {"E entries 1 and 47 (32) made 1",
+         [](destables *e, gl4_16array) { e->expansion[0] = e->expansion[46] = 1; },
+         verdictweakened,
+         {"e_leaves_out_bits bits=32"}},
+        {"value 5's form in cyfuni.dat that of 4",
+         [](destables *e, gl4_16array) { e->forms[3][5] = 0; },
+         verdictweakened,
+         {"forms_collide values=4,5", "sboxes_fail_criteria boxes=1,2,3,4,5,6,7,8"}},
+        {"PC-2 entry 1 (14) made 17",
+         [](destables *e, gl4_16array) { e->pc2[0] = 17; },
+         verdictweakened,
+         {"pc2_repeats repeated=17 distinct=47"}},
+        {"PC-1 entry 1 (57) made parity bit 8",
+         [](destables *e, gl4_16array) { e->pc1[0] = 8; },
+         verdictweakened,
+         {"pc1_parity_bits bits=8"}},
+        {"PC-1 entry 2 (49) made 57",
+         [](destables *e, gl4_16array) { e->pc1[1] = 57; },
+         verdictweakened,
+         {"few_key_bits key_bits=55/56", "pc1_repeats repeated=57"}},
+        {"hex.dat: digit 5 read as 4",
+         [](destables *, gl4_16array hex) { hex[3][5] = 0; },
+         verdictweakened,
+         {"hex_forms_not_binary digits=5"}},
+        {"PC-2 of six bits of C and D",
+         [](destables *e, gl4_16array) {
+             for (int j = 0; j < 48; j++)
+                 e->pc2[j] = std::vector<int>{28, 35, 11, 4, 46, 43}[static_cast<size_t>(j % 6)];
+         },
+         verdictweakened,
+         {"few_key_bits key_bits=50/56", "pc2_repeats repeated=4,11,28,35,43,46 distinct=6",
+          "more_weak_keys weak=4/4 involution=12/0 semi_weak_pairs=120/6"}},
+        {"IP swapped, S1 affine and P repeating a bit: every finding",
+         [](destables *e, gl4_16array) {
+             std::swap(e->ip[0], e->ip[1]);
+             setsboxentries(e->sboxes, 0, affinerows);
+             e->p[0] = 7;
+         },
+         verdictbroken,
+         {"inverse_ip_not_inverse positions_wrong=2 entry=50 should_be=1 is=2",
+          "sboxes_affine boxes=1", "p_not_permutation repeated=7 lost=16",
+          "sboxes_fail_criteria boxes=1"}},
+    };
+    static probefacts f;
+    for (const verdictcase &c : cases) {
+        probed(&f, 16, c.change);
+        EXPECT_EQ(f.verdict.kind, c.kind) << c.name;
+        std::vector<std::string> found;
+        for (int i = 0; i < f.verdict.nfindings; i++)
+            found.push_back(findingtext(f.verdict.findings[i]));
+        EXPECT_EQ(found, c.findings) << c.name;
     }
 }
 
