@@ -1,6 +1,7 @@
 // desprobe's findings: every check on the tables read, and the random samples spread
 // over the cores.
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "parallel.h"
@@ -10,15 +11,18 @@
 
 // The samples in as many contiguous ranges as there are cores, each range measured on
 // copies of the tables of its own, with these tables in full and with the standard's,
-// a key bit flipped among those the round keys use.
-static void measure(probefacts *f)
+// a few samples at a time; the calling thread shows how far they all are.
+static void measure(probefacts *f, const probeprogress *progress)
 {
     long long parts = std::min<long long>(std::min(corecount(), 16), std::max(1LL, f->samples));
     std::vector<samplesums> sums(static_cast<size_t>(2 * parts));
+    std::atomic<long long> done(0);
     int standardflips[56], nstandardflips = 0;
     for (int b = 1; b <= 64; b++)
         if (b % 8 != 0)
             standardflips[nstandardflips++] = b;
+    if (progress != nullptr)
+        progress->show(progress->context, 0, f->samples);
     parallel(static_cast<int>(parts), [&](int part) {
         long long first = f->samples * part / parts, last = f->samples * (part + 1) / parts;
         destables e = f->e, standard = f->standard;
@@ -26,10 +30,18 @@ static void measure(probefacts *f)
         samplesums *theirs = &sums[static_cast<size_t>(2 * part + 1)];
         samplesclear(these);
         samplesclear(theirs);
-        samplesmeasure(&e, f->seed, first, last - first, f->used, f->nused, 1, these);
-        samplesmeasure(&standard, f->seed, first, last - first, standardflips, nstandardflips, 0,
-                       theirs);
+        const long long step = 8;
+        for (long long i = first; i < last; i += step) {
+            long long n = std::min(step, last - i);
+            samplesmeasure(&e, f->seed, i, n, f->used, f->nused, 1, these);
+            samplesmeasure(&standard, f->seed, i, n, standardflips, nstandardflips, 0, theirs);
+            done += n;
+            if (part == 0 && progress != nullptr)
+                progress->show(progress->context, done.load(), f->samples);
+        }
     });
+    if (progress != nullptr)
+        progress->show(progress->context, f->samples, f->samples);
     samplesclear(&f->these);
     samplesclear(&f->standardsums);
     for (long long part = 0; part < parts; part++) {
@@ -122,7 +134,7 @@ static void examinetables(probefacts *f)
     examinekeys(f);
 }
 
-void probe(probefacts *f, long long samples, unsigned long long seed)
+void probe(probefacts *f, long long samples, unsigned long long seed, const probeprogress *progress)
 {
     f->samples = samples;
     f->seed = seed;
@@ -137,6 +149,6 @@ void probe(probefacts *f, long long samples, unsigned long long seed)
         sboxexamine(standardsbox[b], &f->standardboxes[b]);
         f->naffine += f->boxes[b].affine;
     }
-    measure(f);
+    measure(f, progress);
     judge(f, &f->verdict);
 }

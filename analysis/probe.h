@@ -75,6 +75,13 @@ struct probeverdict {
     int nfindings;
 };
 
+// How far the samples are: a callback made from the calling thread now and then, and
+// once with done = total at the end.
+struct probeprogress {
+    void *context;
+    void (*show)(void *context, long long done, long long total);
+};
+
 struct probefacts {
     // Where the tables were read, what was read, and the standard's tables beside it.
     char folder[1024];
@@ -123,9 +130,11 @@ struct probefacts {
     probeverdict verdict;
 };
 
-// Gather the findings on the tables in f->e and f->hexinbin (read already), measuring
-// `samples` random samples of the seed on every core.
-void probe(probefacts *f, long long samples, unsigned long long seed);
+// Gather the findings on the tables in f->e and f->hexinbin (read already) and f->folder,
+// measuring `samples` random samples of the seed on every core, showing how far they are
+// to `progress` (or not, when it is null).
+void probe(probefacts *f, long long samples, unsigned long long seed,
+           const probeprogress *progress);
 
 // The verdict on the findings of sections 1 to 5 (verdict.cpp).
 void judge(const probefacts *f, probeverdict *v);

@@ -5,6 +5,7 @@
 #include "cmdline.h"
 #include "dialogue.h"
 #include "probereport.h"
+#include "progress.h"
 #include "tablefolder.h"
 
 static const char usage[] =
@@ -65,6 +66,13 @@ static int readtables(probefacts *f, const char *dir)
     return n == 0;
 }
 
+// Show how far the samples are on the progress line.
+static void showsamples(void *context, long long done, long long total)
+{
+    progressshow(static_cast<progressline *>(context), "random samples", static_cast<double>(done),
+                 static_cast<double>(total));
+}
+
 int main(int argc, char **argv)
 {
     optionvalue v[sizeof options / sizeof options[0]];
@@ -86,7 +94,11 @@ int main(int argc, char **argv)
         return folderproblem("desprobe", dir != nullptr ? dir : ".");
     if (!readtables(&f, dir))
         return statustables;
-    probe(&f, static_cast<long long>(samples), seed);
+    // More samples than the default take a while: how far they are, at a terminal.
+    progressline line = progressstart("desprobe", 0);
+    probeprogress progress = {&line, showsamples};
+    probe(&f, static_cast<long long>(samples), seed,
+          samples > defaultsamples ? &progress : nullptr);
     if (v[optjson].given)
         printjson(&f);
     else

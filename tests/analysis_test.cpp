@@ -580,7 +580,7 @@ template <typename Edit> void probed(probefacts *f, long long samples, Edit edit
     standardstate(&f->e);
     setformbits(f->hexinbin, standardbits);
     edit(&f->e, f->hexinbin);
-    probe(f, samples, 1);
+    probe(f, samples, 1, nullptr);
 }
 
 // A key flip never hits a parity bit of the standard's tables, and with an edited PC-1

@@ -1,8 +1,8 @@
 // desprobe as a process: the report on the standard's tables and on one folder per
 // typical edit, every S-box figure and weak-key count against a computation of the
 // test's own or a published value, the JSON against the text and against its layout
-// (docs/desprobe.layout.json), folder names of any bytes, the command line, and
-// destrace's key words under edited tables.
+// (docs/desprobe.layout.json), folder names of any bytes, the progress at a terminal,
+// the command line, and destrace's key words under edited tables.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "process.h"
+#include "ptyprogram.h"
 #include "sboxfigures.h"
 #include "weakkeycount.h"
 
@@ -801,6 +802,30 @@ TEST(Desprobe, AnyFolderName)
         EXPECT_EQ(j["folder"], top.path + "/" + c.json) << c.shown;
         EXPECT_EQ(j["standard"], "true");
     }
+}
+
+// More samples than the default: how far they are, on standard error at a terminal, a
+// line that updates itself and is cleared at the end; nothing when standard error is no
+// terminal.
+TEST(Desprobe, ProgressAtATerminal)
+{
+    tempdir dir;
+    ptyoptions o;
+    o.stdoutto = dir.path + "/report.txt";
+    o.args = {"--samples", "2400"};
+    ptyprogram p("desprobe", o);
+    ASSERT_TRUE(p.readuntil("random samples: ", 60000ms)) << p.out;
+    ASSERT_TRUE(p.ended(120000ms));
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out.find("random samples: 0 of 2400 (0%)"), 1u) << p.out;
+    EXPECT_EQ(p.out.substr(p.out.size() - 72), "\r" + std::string(70, ' ') + "\r") << p.out;
+    EXPECT_EQ(p.out.find('\n'), std::string::npos);
+    EXPECT_NE(readfile(o.stdoutto).find("4. Behaviour over 2400 random blocks"), std::string::npos);
+    // Not at a terminal; and not for the default number of samples.
+    EXPECT_EQ(desprobe({"--samples", "2400"}).err, "");
+    ptyprogram quiet("desprobe", ptyoptions{bindir(), o.stdoutto, "", false, false, {}, {}, {}});
+    ASSERT_TRUE(quiet.ended(60000ms));
+    EXPECT_EQ(quiet.out, "");
 }
 
 // The strict avalanche criterion, marked only beyond four standard errors: with the
