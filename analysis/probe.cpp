@@ -26,8 +26,8 @@ static void measure(probefacts *f, const probeprogress *progress)
     parallel(static_cast<int>(parts), [&](int part) {
         long long first = f->samples * part / parts, last = f->samples * (part + 1) / parts;
         destables e = f->e, standard = f->standard;
-        samplesums *these = &sums[static_cast<size_t>(2 * part)];
-        samplesums *theirs = &sums[static_cast<size_t>(2 * part + 1)];
+        samplesums *these = &sums[2 * static_cast<size_t>(part)];
+        samplesums *theirs = &sums[2 * static_cast<size_t>(part) + 1];
         samplesclear(these);
         samplesclear(theirs);
         const long long step = 8;
@@ -45,8 +45,8 @@ static void measure(probefacts *f, const probeprogress *progress)
     samplesclear(&f->these);
     samplesclear(&f->standardsums);
     for (long long part = 0; part < parts; part++) {
-        samplesadd(&f->these, &sums[static_cast<size_t>(2 * part)]);
-        samplesadd(&f->standardsums, &sums[static_cast<size_t>(2 * part + 1)]);
+        samplesadd(&f->these, &sums[2 * static_cast<size_t>(part)]);
+        samplesadd(&f->standardsums, &sums[2 * static_cast<size_t>(part) + 1]);
     }
     f->cipheraffine = f->these.samples > 0 && f->these.affine == f->these.samples;
 }
@@ -74,12 +74,12 @@ static void examinekeys(probefacts *f)
         if (f->pc1use.never[i] % 8 != 0)
             f->pc1missing[f->npc1missing++] = f->pc1use.never[i];
 
-    valueuse standardpc2;
-    valuesused(f->standard.pc2, 48, 1, 56, &standardpc2);
+    valueuse theirs;
+    valuesused(f->standard.pc2, 48, 1, 56, &theirs);
     f->npc2dropped = 0;
     for (int i = 0; i < f->pc2use.nnever; i++)
-        if (std::find(standardpc2.never, standardpc2.never + standardpc2.nnever,
-                      f->pc2use.never[i]) == standardpc2.never + standardpc2.nnever)
+        if (std::find(theirs.never, theirs.never + theirs.nnever, f->pc2use.never[i]) ==
+            theirs.never + theirs.nnever)
             f->pc2dropped[f->npc2dropped++] = f->pc2use.never[i];
     f->pc2distinct = 56 - f->pc2use.nnever;
 

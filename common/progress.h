@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-struct progressline {
+struct toolprogress {
     const char *program;  // the tool, for the lines at the quarters
     int terminal;         // standard error is a terminal
     int quarters;         // elsewhere, a line at each quarter of a step
@@ -35,14 +35,14 @@ inline int errorterminal()
 }
 
 // A progress line for `program`, on a terminal when standard error is one.
-inline progressline progressstart(const char *program, int quarters)
+inline toolprogress progressstart(const char *program, int quarters)
 {
-    progressline p = {program, errorterminal(), quarters, nullptr, 0, -1, {}};
+    toolprogress p = {program, errorterminal(), quarters, nullptr, 0, -1, {}};
     return p;
 }
 
 // Show that the step `what` is at `done` of `total`; done == total ends it.
-inline void progressshow(progressline *p, const char *what, double done, double total)
+inline void progressshow(toolprogress *p, const char *what, double done, double total)
 {
     if (p->what != what || done < p->done) {  // a new step
         p->what = what;

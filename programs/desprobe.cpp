@@ -69,7 +69,7 @@ static int readtables(probefacts *f, const char *dir)
 // Show how far the samples are on the progress line.
 static void showsamples(void *context, long long done, long long total)
 {
-    progressshow(static_cast<progressline *>(context), "random samples", static_cast<double>(done),
+    progressshow(static_cast<toolprogress *>(context), "random samples", static_cast<double>(done),
                  static_cast<double>(total));
 }
 
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     if (!readtables(&f, dir))
         return statustables;
     // More samples than the default take a while: how far they are, at a terminal.
-    progressline line = progressstart("desprobe", 0);
+    toolprogress line = progressstart("desprobe", 0);
     probeprogress progress = {&line, showsamples};
     probe(&f, static_cast<long long>(samples), seed,
           samples > defaultsamples ? &progress : nullptr);

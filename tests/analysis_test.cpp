@@ -77,7 +77,7 @@ TEST(Analysis, LayoutsAreTheCipherFunctions)
     std::mt19937 random(3);
     destables e;
     standardstate(&e);
-    int entries[64], back[64], bits[64];
+    int entries[64], back[64], formbitlist[64];
     for (int b = 0; b < 8; b++) {
         for (int &x : entries)
             x = static_cast<int>(random() % 16);
@@ -91,10 +91,10 @@ TEST(Analysis, LayoutsAreTheCipherFunctions)
     // Forms that read each value as its complement.
     for (int v = 0; v < 16; v++)
         for (int t = 0; t < 4; t++)
-            bits[4 * v + t] = ((15 - v) >> (3 - t)) & 1;
-    setformbits(e.forms, bits);
+            formbitlist[4 * v + t] = ((15 - v) >> (3 - t)) & 1;
+    setformbits(e.forms, formbitlist);
     formbits(e.forms, back);
-    EXPECT_TRUE(std::equal(bits, bits + 64, back));
+    EXPECT_TRUE(std::equal(formbitlist, formbitlist + 64, back));
     int form[16];
     formvalues(e.forms, form);
     for (int v = 0; v < 16; v++)
@@ -314,16 +314,16 @@ TEST(Analysis, Structure)
         EXPECT_EQ(std::vector<int>(v.never, v.never + v.nnever), u.never);
     }
     // The standard's IP has the standard's inverse IP as its inverse.
-    std::vector<int> des = fileintegers("desinp.dat");
+    std::vector<int> desinp = fileintegers("desinp.dat");
     int inverse[64];
-    ASSERT_TRUE(permutationinverse(des.data(), 64, inverse));
-    EXPECT_TRUE(std::equal(inverse, inverse + 64, des.begin() + 64));
+    ASSERT_TRUE(permutationinverse(desinp.data(), 64, inverse));
+    EXPECT_TRUE(std::equal(inverse, inverse + 64, desinp.begin() + 64));
     int first, wrong;
-    EXPECT_TRUE(ipinverts(des.data(), des.data() + 64, &first, &wrong));
-    std::vector<int> ip(des.begin(), des.begin() + 64);
+    EXPECT_TRUE(ipinverts(desinp.data(), desinp.data() + 64, &first, &wrong));
+    std::vector<int> ip(desinp.begin(), desinp.begin() + 64);
     std::swap(ip[0], ip[1]);
     EXPECT_TRUE(permutationinverse(ip.data(), 64, nullptr));
-    EXPECT_FALSE(ipinverts(ip.data(), des.data() + 64, &first, &wrong));
+    EXPECT_FALSE(ipinverts(ip.data(), desinp.data() + 64, &first, &wrong));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(wrong, 2);
     ip[1] = 50;  // 50 twice, 58 lost
@@ -421,17 +421,17 @@ TEST(Analysis, PublishedWeakAndSemiWeakKeys)
 TEST(Analysis, WeakKeysAgainstABruteForce)
 {
     std::vector<int> file = fileintegers("ksinpu.dat");
-    const std::vector<int> standardpc2(file.begin() + 56, file.begin() + 104);
-    std::vector<int> fewpc2;
-    for (int j = 0; j < 48; j++)
-        fewpc2.push_back(std::vector<int>{28, 35, 11, 4, 46, 43}[static_cast<size_t>(j % 6)]);
+    const std::vector<int> shippedpc2(file.begin() + 56, file.begin() + 104);
+    std::vector<int> fewpc2(48);
+    for (size_t j = 0; j < 48; j++)
+        fewpc2[j] = std::vector<int>{28, 35, 11, 4, 46, 43}[j % 6];
     const std::vector<int> involutionpc1 = {1, 1, 1, 1, 1, 1, 7, 1, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
                                             7, 1, 7, 1, 7, 1, 1, 1, 1, 2, 2, 7, 3, 3, 4, 2, 2, 4, 4,
                                             3, 2, 2, 3, 4, 4, 3, 2, 2, 3, 4, 4, 2, 2, 4, 3, 3, 4};
     std::mt19937 random(7);
     for (int t = 0; t < 13; t++) {
         const int nbits = t < 12 ? 6 + t / 2 : 5;
-        const std::vector<int> &pc2 = t % 2 == 0 && t < 12 ? standardpc2 : fewpc2;
+        const std::vector<int> &pc2 = t % 2 == 0 && t < 12 ? shippedpc2 : fewpc2;
         std::vector<int> pool = {1, 2, 3, 4, 7};
         std::vector<int> pc1 = involutionpc1;
         if (t < 12) {
@@ -532,7 +532,7 @@ TEST(Analysis, SampleFiguresAndErrorsAgainstTheTestsOwnDES)
                 sum[static_cast<size_t>(row)] += differing(base, other, row);
             for (int out = 0; out < 64; out++)
                 sac[static_cast<size_t>(j)][static_cast<size_t>(out)] +=
-                    ((base.result ^ other.result) >> (63 - out)) & 1;
+                    static_cast<int>(((base.result ^ other.result) >> (63 - out)) & 1);
         }
         referencedes other(p, k ^ (uint64_t{1} << (64 - bit)), false);
         for (int row = 0; row < 17; row++) {
@@ -540,7 +540,7 @@ TEST(Analysis, SampleFiguresAndErrorsAgainstTheTestsOwnDES)
             key[static_cast<size_t>(row)].push_back(differing(base, other, row));
         }
     }
-    auto check = [n](const std::vector<double> &values, samplefigure f, const std::string &what) {
+    auto check = [](const std::vector<double> &values, samplefigure f, const std::string &what) {
         double mean = 0, squares = 0;
         for (double v : values)
             mean += v / static_cast<double>(n);
@@ -752,9 +752,9 @@ TEST(Analysis, VerdictCodesForEachEdit)
     for (const verdictcase &c : cases) {
         probed(&f, 16, c.change);
         EXPECT_EQ(f.verdict.kind, c.kind) << c.name;
-        std::vector<std::string> found;
-        for (int i = 0; i < f.verdict.nfindings; i++)
-            found.push_back(findingtext(f.verdict.findings[i]));
+        std::vector<std::string> found(static_cast<size_t>(f.verdict.nfindings));
+        for (size_t i = 0; i < found.size(); i++)
+            found[i] = findingtext(f.verdict.findings[i]);
         EXPECT_EQ(found, c.findings) << c.name;
     }
 }

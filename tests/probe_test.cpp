@@ -464,6 +464,7 @@ TEST(Desprobe, EditedTables)
           "S1 64 (16) 945 (195) 32 (18) + - + + -",
           "S1 fails S-4: inputs 000000 and 100000 give 0000 and 0000",
           "S1 fails S-7: input difference 000001: 32 of the 32 pairs give output difference 0000",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one sentence over three lines
           "6. Verdict A working cipher, but S1 is affine: each output bit is an XOR of input bits "
           "and a constant, the worst an S-box can be. Also, S1 fails some of the S-box design "
           "criteria (section 3). "}},

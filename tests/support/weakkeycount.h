@@ -59,9 +59,9 @@ inline uint64_t withparity(uint64_t key, const std::set<int> &used)
             key &= ~(uint64_t{1} << (64 - b));
     for (int byte = 0; byte < 8; byte++) {
         int last = 8 * byte + 8;
-        uint64_t bits = (key >> (64 - last)) & 0xFF;
+        uint64_t byte8 = (key >> (64 - last)) & 0xFF;
         int ones = 0;
-        for (; bits != 0; bits &= bits - 1)
+        for (; byte8 != 0; byte8 &= byte8 - 1)
             ones++;
         if (!used.count(last) && ones % 2 == 0)
             key |= uint64_t{1} << (64 - last);
@@ -89,8 +89,7 @@ inline weakcount bruteforce(const std::vector<uint64_t> &keys, const std::vector
     weakcount w;
     for (const auto &[schedule, key] : byschedule) {
         std::vector<uint64_t> reversed(schedule.rbegin(), schedule.rend());
-        bool weak = std::all_of(schedule.begin(), schedule.end(),
-                                [&schedule](uint64_t kn) { return kn == schedule[0]; });
+        bool weak = std::count(schedule.begin(), schedule.end(), schedule[0]) == 16;
         if (weak)
             w.weak.insert(key);
         else if (reversed == schedule)
