@@ -335,7 +335,7 @@ static void section2(const probefacts *f)
     if (f->cipheraffine)
         say(&l,
             "the whole cipher is affine: Enc(a) xor Enc(b) xor Enc(c) = Enc(a xor b xor c) "
-            "for every one of %lld random triples under their keys%s",
+            "for every one of %lld random triples under their keys (Enc: encryption)%s",
             f->these.samples, f->naffine == 8 ? ", as it must with every S-box affine" : "");
     else
         say(&l,
@@ -533,9 +533,9 @@ static void section5(const probefacts *f)
     puts("5. Weak and semi-weak keys of these tables");
     line l = {};
     say(&l,
-        "Counted over the %d key bit%s that reach a round key; the other bits are 0, or 1 "
-        "where that gives a byte odd parity.",
-        w->nused, w->nused == 1 ? "" : "s");
+        "Counted over the %d key %s a round key; the other bits are 0, or 1 where that gives "
+        "a byte odd parity.",
+        w->nused, w->nused == 1 ? "bit that reaches" : "bits that reach");
     printwrapped("   ", 3, l.text);
 
     l = {};
@@ -654,9 +654,9 @@ static void sayfinding(line *l, const finding *x)
         say(l, "PC-2 picks ");
         saynamed(l, "bit", x->values, x->nvalues);
         say(l,
-            " of C and D more than once, so each round key carries %llu distinct bits of them, "
+            " of C and D more than once, so each round key carries %llu distinct bit%s of them, "
             "not 48.",
-            x->numbers[0]);
+            x->numbers[0], x->numbers[0] == 1 ? "" : "s");
         break;
     case findingpc1repeats:
         say(l, "PC-1 picks ");

@@ -766,6 +766,19 @@ TEST(Desprobe, AnyTablesWithinTheirLimits)
         if (inverse) {
             EXPECT_EQ(j["samples.round_trips"], "200") << t;
         }
+        if (t == 4) {
+            // One key bit, one bit of C and D: the words in the singular.
+            std::string f = flat(r.out);
+            for (const char *says :
+                 {"IP is not a permutation: it repeats bit 1 and loses bits 2 to 64, so no "
+                  "inverse IP can undo it.",
+                  "Also, only 1 key bit reaches the round keys (the standard's: 56), so a "
+                  "search of 2 keys finds the key.",
+                  "so each round key carries 1 distinct bit of them, not 48.",
+                  "Counted over the 1 key bit that reaches a round key;",
+                  "fails key bits no round key uses: 2 to 64: an effective key of 1 bit "})
+                EXPECT_NE(f.find(says), std::string::npos) << says;
+        }
         std::istringstream lines(r.out);
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(line.size(), 80u) << t << ": " << line;
