@@ -20,9 +20,9 @@ static const char intro[] =
     "     S-box rows, the 4-bit forms, affine S-boxes or an affine cipher;\n"
     "  3. each S-box's difference and linear figures and the S-box design criteria;\n"
     "  4. round trips and the avalanche over random blocks and keys, beside the\n"
-    "     standard's;\n"
-    "  5. the weak and semi-weak keys of these tables;\n"
-    "  6. a verdict.\n"
+    "     standard's, each figure with its standard error;\n"
+    "  5. the weak keys, involution keys and semi-weak pairs of these tables;\n"
+    "  6. a verdict: every finding, most important first.\n"
     "\n";
 
 static const char outro[] =
@@ -39,7 +39,8 @@ enum { optjson, optsamples, optseed, opttables, opthelp };
 static const optionspec options[] = {
     {"--json", nullptr, optionflag, 0, 0, nullptr, nullptr, "the same findings as one JSON object"},
     {"--samples", nullptr, optionnumber, 1, 1000000, "N", "a number",
-     "random blocks and keys in section 4: 1 to 1000000,\ndefault 2000"},
+     "random blocks and keys in section 4: 1 to 1000000,\ndefault 2000; more show their "
+     "progress at a terminal"},
     {"--seed", nullptr, optionnumber, 0, ~0ULL, "S", "a number",
      "their seed (default 1); the same seed gives the same\nreport"},
     {"--tables", nullptr, optiontext, 0, 0, "DIR", "a folder",
