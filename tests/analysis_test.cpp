@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -205,15 +206,21 @@ TEST(Analysis, StandardSBoxFigures)
         EXPECT_FALSE(f.affine);
         for (int c = 0; c < criterioncount; c++)
             EXPECT_TRUE(f.criteria[c].holds) << "S" << b + 1 << " " << criterionnames[c];
+        // Every entry of both tables against the test's own count.
         int ddt[64][16], lat[64][16];
         sboxddt(sbox[b], ddt);
         sboxlat(sbox[b], lat);
-        for (int d = 0; d < 64; d++) {
-            int row = 0;
-            for (int y = 0; y < 16; y++)
-                row += ddt[d][y];
-            EXPECT_EQ(row, 64);
-        }
+        for (int a = 0; a < 64; a++)
+            for (int y = 0; y < 16; y++) {
+                int pairs = 0, agree = 0;
+                for (int x = 0; x < 64; x++) {
+                    pairs += (own[static_cast<size_t>(x)] ^ own[static_cast<size_t>(x ^ a)]) == y;
+                    agree +=
+                        ownpopcount(x & a) % 2 == ownpopcount(own[static_cast<size_t>(x)] & y) % 2;
+                }
+                EXPECT_EQ(ddt[a][y], pairs) << "S" << b + 1 << " DDT " << a << " " << y;
+                EXPECT_EQ(lat[a][y], agree) << "S" << b + 1 << " LAT " << a << " " << y;
+            }
         EXPECT_EQ(ddt[0][0], 64);
         EXPECT_EQ(lat[0][0], 64);
     }
@@ -264,6 +271,9 @@ TEST(Analysis, SBoxFiguresAndCriteriaByTheirDefinitions)
                 continue;
             int d = k.x ^ k.y,
                 out = ownpopcount(s[static_cast<size_t>(k.x)] ^ s[static_cast<size_t>(k.y)]);
+            if (c != criterionpairs) {
+                EXPECT_LT(k.x, k.y) << i << " " << criterionnames[c];  // the first pair found
+            }
             switch (c) {
             case criterionrows:
                 EXPECT_TRUE(k.x != k.y && (d & 33) == 0 && out == 0) << i;
@@ -568,6 +578,19 @@ TEST(Analysis, SampleFiguresAndErrorsAgainstTheTestsOwnDES)
         EXPECT_EQ(sums.keyflips[b], keyflips[static_cast<size_t>(b)]) << b + 1;
     EXPECT_NEAR(sacerror(n), 0.5 / std::sqrt(40.0), 1e-12);
     EXPECT_NEAR(sacthreshold(n), 2 / std::sqrt(40.0), 1e-12);
+    // Measured in two parts and added up: the same sums, whatever the parts.
+    static samplesums first, second;
+    samplesclear(&first);
+    samplesclear(&second);
+    samplesmeasure(&e, seed, 0, 17, flips, nflips, 1, &first);
+    samplesmeasure(&e, seed, 17, n - 17, flips, nflips, 1, &second);
+    samplesadd(&first, &second);
+    static samplesums whole;
+    samplesclear(&whole);
+    samplesmeasure(&e, seed, 0, n, flips, nflips, 1, &whole);
+    EXPECT_EQ(std::memcmp(&first, &whole, sizeof whole), 0);
+    EXPECT_EQ(whole.roundtrips, n);
+    EXPECT_EQ(whole.affine, 0);
     // One sample: no spread to give an error.
     samplesclear(&sums);
     samplesmeasure(&e, seed, 0, 1, flips, nflips, 0, &sums);
@@ -729,6 +752,13 @@ TEST(Analysis, VerdictCodesForEachEdit)
          [](destables *, gl4_16array hex) { hex[3][5] = 0; },
          verdictweakened,
          {"hex_forms_not_binary digits=5"}},
+        {"hex.dat: digits 0 and 15 read as 8 and 7",
+         [](destables *, gl4_16array hex) {
+             hex[0][0] = 1;
+             hex[0][15] = 0;
+         },
+         verdictweakened,
+         {"hex_forms_not_binary digits=0,15"}},
         {"PC-2 of six bits of C and D",
          [](destables *e, gl4_16array) {
              for (int j = 0; j < 48; j++)
@@ -757,6 +787,109 @@ TEST(Analysis, VerdictCodesForEachEdit)
             found[i] = findingtext(f.verdict.findings[i]);
         EXPECT_EQ(found, c.findings) << c.name;
     }
+}
+
+// The marks of the strict avalanche picture, on sums made up for them: 1000 samples,
+// four standard errors 4 / (2 sqrt(1000)) = 0.063; each 2 x 2 cell marked by its
+// farthest pair: not beyond the threshold, below 0.25, below 0.45, 0.45 or more.
+TEST(Analysis, StrictAvalancheMarkLevels)
+{
+    static samplesums s;
+    samplesclear(&s);
+    s.samples = 1000;
+    for (auto &row : s.sac)
+        for (int &count : row)
+            count = 500;
+    struct markcase {
+        int count;  // of pair (0, 2 cell + 1): how often the bit changed
+        int mark;
+    };
+    const markcase cases[] = {{500, 0}, {560, 0}, {440, 0}, {600, 1}, {260, 1}, {749, 1},
+                              {760, 2}, {930, 2}, {80, 2},  {960, 3}, {40, 3},  {1000, 3}};
+    int beyond = 0;
+    for (int c = 0; c < 12; c++) {
+        s.sac[0][2 * c + 1] = cases[c].count;
+        beyond += std::fabs(cases[c].count / 1000.0 - 0.5) > 4 * 0.5 / std::sqrt(1000.0);
+    }
+    for (int c = 0; c < 12; c++)
+        EXPECT_EQ(sacmark(&s, 0, c), cases[c].mark) << cases[c].count;
+    EXPECT_EQ(sacmark(&s, 1, 0), 0);
+    EXPECT_EQ(sacmarked(&s), beyond);
+    EXPECT_EQ(beyond, 9);
+    EXPECT_NEAR(sacmax(&s), 0.5, 1e-12);
+}
+
+// The facts behind the views, for edits that move them: the key bits no round key uses
+// and whether they are the parity bits, what PC-1 and PC-2 miss, the fix of inverse IP,
+// the rows and forms, and a cipher affine on some samples only.
+TEST(Analysis, ProbeFactsOfEdits)
+{
+    static probefacts f;
+    // Parity bit 8 in the place of key bit 4: the bits left out are all multiples of 4,
+    // one of them no parity bit.
+    probed(&f, 16, [](destables *e, gl4_16array) { e->pc1[55] = 8; });
+    EXPECT_EQ(std::vector<int>(f.unused, f.unused + f.nunused),
+              (std::vector<int>{4, 16, 24, 32, 40, 48, 56, 64}));
+    EXPECT_FALSE(f.onlyparityunused);
+    EXPECT_EQ(std::vector<int>(f.pc1parity, f.pc1parity + f.npc1parity), std::vector<int>{8});
+    EXPECT_EQ(std::vector<int>(f.pc1missing, f.pc1missing + f.npc1missing), std::vector<int>{4});
+    EXPECT_EQ(f.nused, 56);
+    probed(&f, 16, [](destables *, gl4_16array) {});
+    EXPECT_TRUE(f.onlyparityunused);
+    EXPECT_TRUE(f.rowsok && f.formsok[0] && f.formsok[1] && f.inverts);
+    EXPECT_EQ(f.npc2dropped, 0);
+    EXPECT_EQ(f.pc2distinct, 48);
+    // PC-2 entries 1 and 2 (14, 17) made 9 and 18, two bits it left out: those two
+    // dropped, still 48 distinct.
+    probed(&f, 16, [](destables *e, gl4_16array) {
+        e->pc2[0] = 9;
+        e->pc2[1] = 18;
+    });
+    EXPECT_EQ(std::vector<int>(f.pc2dropped, f.pc2dropped + f.npc2dropped),
+              (std::vector<int>{14, 17}));
+    EXPECT_EQ(f.pc2distinct, 48);
+    // Inverse IP's entries 1 and 2 (40, 8) swapped: IP takes bit 2 to position 8, so
+    // entry 2 should be 8; it is 40.
+    probed(&f, 16, [](destables *e, gl4_16array) { std::swap(e->ipinverse[0], e->ipinverse[1]); });
+    EXPECT_FALSE(f.inverts);
+    EXPECT_EQ(f.ipwrong, 2);
+    EXPECT_EQ(f.ipfixentry, 2);
+    EXPECT_EQ(f.ipfixvalue, 8);
+    EXPECT_EQ(f.e.ipinverse[1], 40);
+    EXPECT_TRUE(f.witness);
+    // A row holding a value twice; a 4-bit form in hex.dat that is not binary.
+    probed(&f, 16, [](destables *e, gl4_16array hex) {
+        e->sboxes[1][2][6] = e->sboxes[0][2][6];
+        hex[0][0] = 1;
+    });
+    EXPECT_FALSE(f.rowsok);
+    EXPECT_TRUE(f.formsok[0]);
+    EXPECT_FALSE(f.formsok[1]);
+    // Every S-box zero but one entry: the cipher is affine on some samples, not on all.
+    probed(&f, 64, [](destables *e, gl4_16array) {
+        const int zero[64] = {};
+        for (int b = 0; b < 8; b++)
+            setsboxentries(e->sboxes, b, zero);
+        e->sboxes[0][0][0] = 1;
+    });
+    EXPECT_GT(f.these.affine, 0);
+    EXPECT_LT(f.these.affine, 64);
+    EXPECT_FALSE(f.cipheraffine);
+}
+
+// The verdict on counts alone: involution keys beyond the standard's are a finding even
+// when the weak keys and semi-weak pairs are as many as the standard's.
+TEST(Analysis, VerdictCountsInvolutionKeys)
+{
+    static probefacts f;
+    probed(&f, 16, [](destables *, gl4_16array) {});
+    f.weak.palindromic = 12;
+    probeverdict v;
+    judge(&f, &v);
+    EXPECT_EQ(v.kind, verdictweakened);
+    ASSERT_EQ(v.nfindings, 1);
+    EXPECT_EQ(findingtext(v.findings[0]),
+              "more_weak_keys weak=4/4 involution=12/0 semi_weak_pairs=6/6");
 }
 
 }  // namespace
