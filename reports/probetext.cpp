@@ -476,9 +476,10 @@ static void section4(const probefacts *f)
     l = {};
     say(&l,
         "The mean number of differing bits of L R (64 bits) after each round, with its "
-        "standard error (+-), these tables beside the standard's. The key bit flipped is "
+        "standard error (+-%s), these tables beside the standard's. The key bit flipped is "
         "one of the %d that reach a round key%s.",
-        f->nused, f->onlyparityunused ? " (not a parity bit)" : "");
+        f->samples < 2 ? ": one sample gives none" : "", f->nused,
+        f->onlyparityunused ? " (not a parity bit)" : "");
     printwrapped("   ", 3, l.text);
     puts("               one block bit flipped                 one key bit flipped");
     puts("   round          these         standard             these         standard");

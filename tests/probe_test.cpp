@@ -693,6 +693,41 @@ TEST(Desprobe, WeakKeysAgainstABruteForce)
             EXPECT_EQ(l.involution, w.involution) << t;
         }
     }
+    // PC-2 of six bits of C and D, PC-1 repeating key bits 1 to 4 (and 7, which no round
+    // key uses) in the pattern that this PC-2 reads the same reversed: 4 weak keys and
+    // 12 involution keys, counted, listed and worded.
+    const std::vector<int> involutionpc1 = {1, 1, 1, 1, 1, 1, 7, 1, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                            7, 1, 7, 1, 7, 1, 1, 1, 1, 2, 2, 7, 3, 3, 4, 2, 2, 4, 4,
+                                            3, 2, 2, 3, 4, 4, 3, 2, 2, 3, 4, 4, 2, 2, 4, 3, 3, 4};
+    std::vector<int> fewpc2(48);
+    for (size_t j = 0; j < 48; j++)
+        fewpc2[j] = std::vector<int>{28, 35, 11, 4, 46, 43}[j % 6];
+    std::vector<uint64_t> keys;
+    for (int m = 0; m < 32; m++) {
+        uint64_t k = 0;
+        for (int i = 0; i < 5; i++)
+            if ((m >> i) & 1)
+                k |= uint64_t{1} << (64 - std::vector<int>{1, 2, 3, 4, 7}[static_cast<size_t>(i)]);
+        keys.push_back(k);
+    }
+    weakcount w = bruteforce(keys, involutionpc1, fewpc2);
+    EXPECT_EQ(w.involution.size(), 12u);
+    tempdir dir;
+    editedtables(dir.path, "ksinpu.dat", [&](std::vector<int> &v) {
+        std::copy(involutionpc1.begin(), involutionpc1.end(), v.begin());
+        std::copy(fewpc2.begin(), fewpc2.end(), v.begin() + 56);
+    });
+    runresult text = desprobe({"--samples", "10", dir.path}),
+              json = desprobe({"--json", "--samples", "10", dir.path});
+    agree(text, json);
+    weakcount l = listed(parsejson(json.out));
+    EXPECT_EQ(l.weak, w.weak);
+    EXPECT_EQ(l.involution, w.involution);
+    EXPECT_EQ(l.pairs, w.pairs);
+    EXPECT_NE(text.out.find("   12 involution keys (the standard's: 0): K1 = K16, K2 = K15, ..., "
+                            "K8 = K9, the\n   round keys not all equal.\n      "),
+              std::string::npos)
+        << text.out;
 }
 
 TEST(Desprobe, SeedsAndSamples)
