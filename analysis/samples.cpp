@@ -37,6 +37,7 @@ struct registers {
     int lr[17][64];
 };
 
+// The observer of a round: L and R after round i into row i of the registers.
 static void recordround(void *context, int i, const int * /*kn*/, const int * /*f*/,
                         const int *newl, const int *newr)
 {
@@ -45,6 +46,7 @@ static void recordround(void *context, int i, const int * /*kn*/, const int * /*
     memcpy(row + 32, newr, 32 * sizeof(int));
 }
 
+// Encrypt block under key with the tables e, L R after each round into r.
 static void encrypt(const destables *e, const int *block, const int *key, registers *r)
 {
     desobserver obs = {r, nullptr, nullptr, recordround, nullptr};

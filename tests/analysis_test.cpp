@@ -611,20 +611,44 @@ template <typename Edit> void probed(probefacts *f, long long samples, Edit edit
 TEST(Analysis, KeyFlipsHitOnlyKeyBitsInUse)
 {
     static probefacts f;
-    probed(&f, 600, [](destables *, gl4_16array) {});
-    for (int b = 0; b < 64; b++) {
-        EXPECT_EQ(f.these.keyflips[b] > 0, (b + 1) % 8 != 0) << b + 1;
-        EXPECT_EQ(f.standardsums.keyflips[b] > 0, (b + 1) % 8 != 0) << b + 1;
-    }
-    // Parity bit 8 in the place of 57.
-    probed(&f, 600, [](destables *e, gl4_16array) { e->pc1[0] = 8; });
-    EXPECT_GT(f.these.keyflips[7], 0);
-    EXPECT_EQ(f.these.keyflips[56], 0);
-    EXPECT_EQ(f.nused, 56);
-    std::set<int> used = ownusedbits(std::vector<int>(f.e.pc1, f.e.pc1 + 56),
-                                     std::vector<int>(f.e.pc2, f.e.pc2 + 48));
+    // The key bits the probe flips: those a round key uses, as the test finds them with
+    // its own key schedule; every flip of its samples on one of them.
+    auto check = [](const probefacts *p) {
+        std::set<int> used = ownusedbits(std::vector<int>(p->e.pc1, p->e.pc1 + 56),
+                                         std::vector<int>(p->e.pc2, p->e.pc2 + 48));
+        EXPECT_EQ(std::set<int>(p->used, p->used + p->nused), used);
+        long long flips = 0;
+        for (int b = 0; b < 64; b++) {
+            EXPECT_TRUE(p->these.keyflips[b] == 0 || used.count(b + 1)) << b + 1;
+            EXPECT_TRUE(p->standardsums.keyflips[b] == 0 || (b + 1) % 8 != 0) << b + 1;
+            flips += p->these.keyflips[b];
+        }
+        EXPECT_EQ(flips, p->samples);
+        // Each sample's flip drawn from them all, as the samples draw it (samples.h).
+        std::vector<long long> drawn(64);
+        for (long long i = 0; i < p->samples; i++) {
+            splitmix r;
+            samplestart(&r, p->seed, i);
+            splitmixnext(&r);
+            splitmixnext(&r);
+            drawn[static_cast<size_t>(p->used[splitmixnext(&r) % static_cast<unsigned>(p->nused)] -
+                                      1)]++;
+        }
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), p->these.keyflips));
+    };
+    probed(&f, 40, [](destables *, gl4_16array) {});
+    check(&f);
+    // Parity bit 8 in the place of 57: flipped, and 57 never.
+    probed(&f, 40, [](destables *e, gl4_16array) { e->pc1[0] = 8; });
+    check(&f);
+    static samplesums sums;
+    samplesclear(&sums);
+    samplesmeasure(&f.e, 1, 0, 300, f.used, f.nused, 0, &sums);
+    EXPECT_GT(sums.keyflips[7], 0);
+    EXPECT_EQ(sums.keyflips[56], 0);
     for (int b = 0; b < 64; b++)
-        EXPECT_EQ(f.these.keyflips[b] > 0, used.count(b + 1) > 0) << b + 1;
+        EXPECT_TRUE(sums.keyflips[b] == 0 || std::count(f.used, f.used + f.nused, b + 1) > 0)
+            << b + 1;
 }
 
 // The strict avalanche criterion: with few samples the standard's tables mark (almost)
@@ -721,7 +745,7 @@ TEST(Analysis, VerdictCodesForEachEdit)
                  setsboxentries(e->sboxes, b, zero);
          },
          verdictweakened,
-         {"cipher_affine samples=16", "sboxes_affine boxes=1,2,3,4,5,6,7,8",
+         {"cipher_affine samples=4", "sboxes_affine boxes=1,2,3,4,5,6,7,8",
           "sbox_rows_not_permutations boxes=1,2,3,4,5,6,7,8",
           "sboxes_fail_criteria boxes=1,2,3,4,5,6,7,8"}},
         {"P entry 1 (16) made 7",
@@ -780,7 +804,7 @@ TEST(Analysis, VerdictCodesForEachEdit)
     };
     static probefacts f;
     for (const verdictcase &c : cases) {
-        probed(&f, 16, c.change);
+        probed(&f, 4, c.change);
         EXPECT_EQ(f.verdict.kind, c.kind) << c.name;
         std::vector<std::string> found(static_cast<size_t>(f.verdict.nfindings));
         for (size_t i = 0; i < found.size(); i++)

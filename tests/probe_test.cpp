@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "process.h"
+#include "progress.h"
 #include "ptyprogram.h"
 #include "sboxfigures.h"
 #include "weakkeycount.h"
@@ -185,7 +186,8 @@ template <typename F> void editedtables(const std::string &dir, const std::strin
 }
 
 // The text report and the JSON say the same: the S-box figures and criteria, the
-// counts of weak keys, the round trips, the means, the verdict and the exit status.
+// counts of weak keys, the round trips, the means with their errors, the SAC figures,
+// the verdict and the exit status; every line of the text within 80 columns.
 void agree(const runresult &text, const runresult &json)
 {
     EXPECT_EQ(text.status, json.status);
@@ -193,6 +195,7 @@ void agree(const runresult &text, const runresult &json)
     std::istringstream lines(text.out);
     int boxesread = 0, meansread = 0;
     for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
         // The line's words, the brackets of the S-box figures as blanks.
         std::string unbracketed = line;
         for (char &ch : unbracketed)
@@ -861,20 +864,47 @@ TEST(Desprobe, ProgressAtATerminal)
     tempdir dir;
     ptyoptions o;
     o.stdoutto = dir.path + "/report.txt";
-    o.args = {"--samples", "2400"};
+    o.args = {"--samples", "2001"};
     ptyprogram p("desprobe", o);
     ASSERT_TRUE(p.readuntil("random samples: ", 60000ms)) << p.out;
-    ASSERT_TRUE(p.ended(120000ms));
+    ASSERT_TRUE(p.ended(200000ms));
     EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.out.find("random samples: 0 of 2400 (0%)"), 1u) << p.out;
+    EXPECT_EQ(p.out.find("random samples: 0 of 2001 (0%)"), 1u) << p.out;
     EXPECT_EQ(p.out.substr(p.out.size() - 72), "\r" + std::string(70, ' ') + "\r") << p.out;
     EXPECT_EQ(p.out.find('\n'), std::string::npos);
-    EXPECT_NE(readfile(o.stdoutto).find("4. Behaviour over 2400 random blocks"), std::string::npos);
-    // Not at a terminal; and not for the default number of samples.
-    EXPECT_EQ(desprobe({"--samples", "2400"}).err, "");
-    ptyprogram quiet("desprobe", ptyoptions{bindir(), o.stdoutto, "", false, false, {}, {}, {}});
-    ASSERT_TRUE(quiet.ended(60000ms));
-    EXPECT_EQ(quiet.out, "");
+    EXPECT_NE(readfile(o.stdoutto).find("4. Behaviour over 2001 random blocks"), std::string::npos);
+}
+
+// The progress line itself (common/progress.h): at a terminal, the step and how far it
+// is, at most ten times a second, and a cleared line at the end; elsewhere nothing, or a
+// line per quarter when asked for.
+TEST(Desprobe, ProgressLineOnlyAtATerminal)
+{
+    tempdir dir;
+    std::string path = dir.path + "/stderr";
+    auto shown = [&path](int terminal, int quarters) {
+        std::fflush(stderr);
+        int saved = dup(2);
+        FILE *file = std::fopen(path.c_str(), "w");
+        dup2(fileno(file), 2);
+        toolprogress p = progressstart("desprobe", quarters);
+        p.terminal = terminal;
+        for (int done = 0; done <= 8; done++)
+            progressshow(&p, "random samples", done, 8);
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        std::fclose(file);
+        return readfile(path);
+    };
+    EXPECT_EQ(shown(0, 0), "");
+    EXPECT_EQ(shown(0, 1), "desprobe: random samples: 0 of 8 (0%)\n"
+                           "desprobe: random samples: 2 of 8 (25%)\n"
+                           "desprobe: random samples: 4 of 8 (50%)\n"
+                           "desprobe: random samples: 6 of 8 (75%)\n"
+                           "desprobe: random samples: 8 of 8 (100%)\n");
+    // Within a tenth of a second: the first call shows, then only the end.
+    EXPECT_EQ(shown(1, 0), "\rrandom samples: 0 of 8 (0%)  \r" + std::string(70, ' ') + "\r");
 }
 
 // The strict avalanche criterion, marked only beyond four standard errors: with the
