@@ -2,6 +2,7 @@
 #include <conio.h>
 #include <io.h>
 #include <stdio.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <windows.h>
 
@@ -83,3 +84,29 @@ void waitforkey()
             takekey();
     }
 }
+
+// Ctrl-C caught: the flag that catchinterrupt was given, and the action before.
+static volatile sig_atomic_t *interruptflag = nullptr;
+static void (*interruptformer)(int) = SIG_DFL;
+
+// SIGINT caught (the console runs the handler on a thread of its own): the flag set.
+static void interrupthandler(int /*sig*/)
+{
+    if (interruptflag != nullptr)
+        *interruptflag = 1;
+    signal(SIGINT, interrupthandler);
+}
+
+void catchinterrupt(int on, FILE * /*in*/, volatile sig_atomic_t *flag)
+{
+    if (on) {
+        interruptflag = flag;
+        interruptformer = signal(SIGINT, interrupthandler);
+    } else {
+        signal(SIGINT, interruptformer);
+        interruptflag = nullptr;
+    }
+}
+
+// The console's read returns at Ctrl-C by itself.
+int waitinput(FILE * /*in*/) { return 1; }

@@ -18,32 +18,6 @@
 // Ctrl-C during the quiz: the read is interrupted, and the quiz ends with its summary.
 static volatile sig_atomic_t interrupted = 0;
 
-static void interrupt(int /*sig*/) { interrupted = 1; }
-
-// Take Ctrl-C (on) or give it back its former action (off). A read it interrupts
-// returns instead of starting again.
-static void catchinterrupt(int on)
-{
-#ifdef _WIN32
-    static void (*former)(int) = SIG_DFL;
-    if (on)
-        former = signal(SIGINT, interrupt);
-    else
-        signal(SIGINT, former);
-#else
-    static struct sigaction former;
-    if (on) {
-        struct sigaction action;
-        memset(&action, 0, sizeof action);
-        action.sa_handler = interrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &former);
-    } else {
-        sigaction(SIGINT, &former, nullptr);
-    }
-#endif
-}
-
 // The table value v needs, in the standard's layout.
 static void printtablefor(const destables *e, const desrecord *r, valueid v)
 {
@@ -271,7 +245,7 @@ int runquiz(const destables *e, const desrecord *r, const valueselection *sel, i
     static quizsession q;
     quizbegin(&q, e, r, sel);
     interrupted = 0;
-    catchinterrupt(1);
+    catchinterrupt(1, stdin, &interrupted);
     int ended = 0, quit = 0;
     valueid v;
     while (!ended && quizcurrent(&q, &v)) {
@@ -300,7 +274,7 @@ int runquiz(const destables *e, const desrecord *r, const valueselection *sel, i
     if (interrupted)
         puts("(Ended by Ctrl-C.)");
     printsummary(&q);
-    catchinterrupt(0);
+    catchinterrupt(0, stdin, &interrupted);
     if (interrupted) {
         fflush(stdout);
 #ifdef _WIN32
