@@ -361,6 +361,10 @@ TEST(AttackReport, WordsForOneAndForMany)
                             "keys, 1 tried; no combination"),
         std::string::npos)
         << out.text;
+    EXPECT_NE(out.text.find("(key bit " + std::to_string(keybitchanging(uint64_t{1} << 22)) +
+                            "):"),
+              std::string::npos)
+        << out.text;
     EXPECT_NE(out.text.find("Result: the attack failed."), std::string::npos) << "searched, no key";
     EXPECT_EQ(jsonfields(out.json, "j['key_missed'], j['result']"), "no_combination failed\n");
     EXPECT_EQ(schemaproblems({out.json}, DES_ATTACK_SCHEMA), "") << out.json;
