@@ -138,13 +138,17 @@ int glbegin(glfile *f, const char *folder, const char *name, glerror *err)
 #else
     const char *separators = "/";
 #endif
-    int n =
-        folder == nullptr || folder[0] == 0
-            ? snprintf(f->path, sizeof f->path, "%s", name)
-            : snprintf(f->path, sizeof f->path, "%s%s%s", folder,
-                       strchr(separators, folder[strlen(folder) - 1]) != nullptr ? "" : "/", name);
-    if (n < 0 || n >= static_cast<int>(sizeof f->path))
+    size_t dirlength = folder != nullptr ? strlen(folder) : 0, namelength = strlen(name);
+    int separator = dirlength > 0 && strchr(separators, folder[dirlength - 1]) == nullptr;
+    size_t length = dirlength + static_cast<size_t>(separator) + namelength;
+    if (length >= sizeof f->path) {
+        snprintf(f->path, sizeof f->path, "%s/%s", folder, name);
         return glunreadable(f);
+    }
+    if (dirlength > 0)
+        memcpy(f->path, folder, dirlength);
+    f->path[dirlength] = '/';  // overwritten by the name when no separator is needed
+    memcpy(f->path + dirlength + separator, name, namelength + 1);
 #ifdef _WIN32
     f->stream = fopen(f->path, "rb");
     if (f->stream == nullptr)

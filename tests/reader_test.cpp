@@ -1,6 +1,7 @@
 // The table reader in-process: damaged files, the first MiB from both sides, endless
 // files, and the reader against a simple reading of the same bytes.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "des.h"
 #include "process.h"
 #include "tablereading.h"
 
@@ -281,3 +283,29 @@ TEST(TableReader, FuzzCorpusReadsAsTheSimpleReadingSays)
 }
 
 }  // namespace
+
+// A folder by name: its files read with one separator between folder and name, whether
+// or not the folder's name ends in one; a path too long for a message's room is a file
+// that cannot be opened, named as far as it fits.
+TEST(TableReader, TheFilesOfAFolder)
+{
+    tempdir dir;
+    copytables(dir.path);
+    destables t, here;
+    glerror err;
+    ASSERT_TRUE(tablesread(bindir().c_str(), &here, &err)) << err.file;
+    for (const std::string folder : {dir.path, dir.path + "/", dir.path + "//"}) {
+        ASSERT_TRUE(tablesread(folder.c_str(), &t, &err)) << folder << ": " << err.file;
+        EXPECT_EQ(std::memcmp(&t, &here, sizeof t), 0) << folder;
+    }
+    writefile(dir.path + "/ksinpu.dat", "57 x");
+    EXPECT_FALSE(tablesread(dir.path.c_str(), &t, &err));
+    EXPECT_EQ(std::string(err.file), dir.path + "/ksinpu.dat");
+    EXPECT_EQ(err.kind, tabledamaged);
+    const std::string deep(5000, 'd');
+    EXPECT_FALSE(tablesread(deep.c_str(), &t, &err));
+    EXPECT_EQ(err.kind, tablecantopen);
+    EXPECT_EQ(std::string(err.file), deep.substr(0, sizeof err.file - 1));
+    EXPECT_FALSE(tablesread("/nonexistent", &t, &err));
+    EXPECT_EQ(std::string(err.file), "/nonexistent/desinp.dat");
+}
