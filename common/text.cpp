@@ -176,13 +176,3 @@ void grouped(unsigned long long n, char *text, size_t size)
     }
     text[used] = 0;
 }
-
-int outputstatus(const char *name)
-{
-    // A result that could not be written is a failure, not a success.
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "%s: the output could not be written\n", name);
-        return 1;
-    }
-    return 0;
-}

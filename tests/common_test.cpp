@@ -768,19 +768,20 @@ TEST(TableFolder, WhatATableFileProblemSays)
 {
     glerror cantopen = {};
     cantopen.kind = tablecantopen;
-    std::snprintf(cantopen.file, sizeof cantopen.file, "hex.dat");
+    cantopen.file = "hex.dat";
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(captured(2, [&] { EXPECT_EQ(tableproblem("tool", nullptr, &cantopen), 1); }),
               "tool: File hex.dat can't be opened\n"
               "tool reads the table files from the working directory,\n  " +
                   std::string(here) + ",\nor from the folder that --tables DIR names.\n");
-    std::snprintf(cantopen.file, sizeof cantopen.file, "/some/dir/hex.dat");
+    cantopen.folder = "/some/dir";
     EXPECT_EQ(captured(2, [&] { tableproblem("tool", "/some/dir", &cantopen); }),
               "tool: File /some/dir/hex.dat can't be opened\n");
     glerror damaged = {};
     damaged.kind = tabledamaged;
-    std::snprintf(damaged.file, sizeof damaged.file, "dir\033]0;x\007/desinp.dat");
+    damaged.folder = "dir\033]0;x\007";
+    damaged.file = "desinp.dat";
     damaged.integer = 3;
     damaged.entry = 3;
     damaged.table = "IP";

@@ -294,18 +294,23 @@ TEST(TableReader, TheFilesOfAFolder)
     destables t, here;
     glerror err;
     ASSERT_TRUE(tablesread(bindir().c_str(), &here, &err)) << err.file;
-    for (const std::string folder : {dir.path, dir.path + "/", dir.path + "//"}) {
+    for (const std::string &folder : {dir.path, dir.path + "/", dir.path + "//"}) {
         ASSERT_TRUE(tablesread(folder.c_str(), &t, &err)) << folder << ": " << err.file;
         EXPECT_EQ(std::memcmp(&t, &here, sizeof t), 0) << folder;
     }
     writefile(dir.path + "/ksinpu.dat", "57 x");
     EXPECT_FALSE(tablesread(dir.path.c_str(), &t, &err));
-    EXPECT_EQ(std::string(err.file), dir.path + "/ksinpu.dat");
-    EXPECT_EQ(err.kind, tabledamaged);
+    char text[glmessagesize];
+    glmessage(&err, text, sizeof text);
+    EXPECT_EQ(std::string(text), "File " + dir.path +
+                                     "/ksinpu.dat is damaged: integer 2 (entry 2 of PC-1) is "
+                                     "not a decimal integer\n");
     const std::string deep(5000, 'd');
     EXPECT_FALSE(tablesread(deep.c_str(), &t, &err));
     EXPECT_EQ(err.kind, tablecantopen);
-    EXPECT_EQ(std::string(err.file), deep.substr(0, sizeof err.file - 1));
+    glmessage(&err, text, sizeof text);
+    EXPECT_EQ(std::string(text), "File " + deep.substr(0, 4095) + " can't be opened");
     EXPECT_FALSE(tablesread("/nonexistent", &t, &err));
-    EXPECT_EQ(std::string(err.file), "/nonexistent/desinp.dat");
+    glmessage(&err, text, sizeof text);
+    EXPECT_EQ(std::string(text), "File /nonexistent/desinp.dat can't be opened");
 }
