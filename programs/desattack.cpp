@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "attackprogress.h"
+#include "progress.h"
 #include "attackreport.h"
 #include "attacks.h"
 #include "bits.h"
@@ -223,9 +223,9 @@ int main(int argc, char **argv)
     int n = static_cast<int>(rounds.number);
     oracle *o = oraclenew(&e, key, n, seeded(seed, 1), threads);
     textsource source = oraclesource(o);
-    progressline line = progressfor("desattack");
-    attacksettings settings = {
-        n, static_cast<long>(texts.number), seeded(seed, 2), limit, threads, {&line, showprogress}};
+    toolprogress line = progressstart("desattack", 1);
+    attacksettings settings = {n,       static_cast<long>(texts.number), seeded(seed, 2), limit,
+                               threads, {&line, progressshowin}};
     attackresult result{};
     // --explain works through the first texts the attack used.
     firsttexts first = {1L << 22, {}, {}, {}, {}};

@@ -870,7 +870,10 @@ TEST(Desprobe, ProgressAtATerminal)
     ASSERT_TRUE(p.ended(200000ms));
     EXPECT_EQ(p.status, 0);
     EXPECT_EQ(p.out.find("random samples: 0 of 2001 (0%)"), 1u) << p.out;
-    EXPECT_EQ(p.out.substr(p.out.size() - 72), "\r" + std::string(70, ' ') + "\r") << p.out;
+    // The last line is covered with as many blanks as it had characters.
+    size_t last = p.out.rfind("random samples: ");
+    size_t width = p.out.find('\r', last) - last;
+    EXPECT_EQ(p.out.substr(last + width), "\r" + std::string(width, ' ') + "\r") << p.out;
     EXPECT_EQ(p.out.find('\n'), std::string::npos);
     EXPECT_NE(readfile(o.stdoutto).find("4. Behaviour over 2001 random blocks"), std::string::npos);
 }
@@ -904,7 +907,7 @@ TEST(Desprobe, ProgressLineOnlyAtATerminal)
                            "desprobe: random samples: 6 of 8 (75%)\n"
                            "desprobe: random samples: 8 of 8 (100%)\n");
     // Within a tenth of a second: the first call shows, then only the end.
-    EXPECT_EQ(shown(1, 0), "\rrandom samples: 0 of 8 (0%)  \r" + std::string(70, ' ') + "\r");
+    EXPECT_EQ(shown(1, 0), "\rrandom samples: 0 of 8 (0%)\r" + std::string(27, ' ') + "\r");
 }
 
 // The strict avalanche criterion, marked only beyond four standard errors: with the
