@@ -16,6 +16,7 @@
 #include "blocks.h"
 #include "jsonreading.h"
 #include "oracle.h"
+#include "checks.h"
 #include "process.h"
 #include "ptyprogram.h"
 #include "referencedes.h"
@@ -1094,8 +1095,9 @@ TEST(DesattackProgram, ReadsTheKeyThroughHexDatAsTheOtherPrograms)
 
 TEST(WindowsAttack, ReportEqualsThePosixOne)
 {
-    if (std::string(DES_WINDOWS_BIN_DIR).empty() || std::string(DES_WINE).empty())
-        GTEST_SKIP() << "mingw-w64 or wine not found: Windows tests skipped";
+    if (!tool(DES_WINDOWS_BIN_DIR, "mingw-w64 (Debian package g++-mingw-w64-x86-64-posix)") ||
+        !tool(DES_WINE, "wine (Debian package wine64)"))
+        return;
     setenv("WINEPREFIX", DES_WINEPREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
     for (const char *kind : {"differential", "linear"}) {

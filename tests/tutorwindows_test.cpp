@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "checks.h"
 #include "process.h"
 
 namespace {
@@ -16,25 +17,13 @@ class TutorWindows : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (std::string(DES_WINDOWS_BIN_DIR).empty())
-            GTEST_SKIP()
-                << "mingw-w64 (g++-mingw-w64-x86-64-posix) not found: Windows tests skipped";
-        if (std::string(DES_WINE).empty())
-            GTEST_SKIP() << "wine (wine64) not found: Windows tests skipped";
+        if (!tool(DES_WINDOWS_BIN_DIR, "mingw-w64 (Debian package g++-mingw-w64-x86-64-posix)") ||
+            !tool(DES_WINE, "wine (Debian package wine64)"))
+            return;
         setenv("WINEPREFIX", DES_WINEPREFIX, 1);
         setenv("WINEDEBUG", "-all", 1);
     }
 };
-
-// Text mode on Windows writes a line break as CR LF.
-std::string lf(const std::string &crlf)
-{
-    std::string s;
-    for (size_t i = 0; i < crlf.size(); i++)
-        if (!(crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n'))
-            s += crlf[i];
-    return s;
-}
 
 // A Ctrl-Z byte on the second line, a wrong R1 after it: on Windows as on POSIX, from a
 // file and from standard input.
