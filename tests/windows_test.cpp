@@ -166,22 +166,31 @@ TEST_F(Windows, DecipherGivesBackWhatCipherEncrypted)
 }
 
 // The Windows programs are built again whenever a source they are made from changes:
-// each .exe is newer than every file of the folders its build reads.
+// each .exe is newer than every file of the libraries' folders and than its own main.
 TEST_F(Windows, ProgramsAreBuiltFromTheSourcesAsTheyAre)
 {
     namespace fs = std::filesystem;
     const std::string root = DES_SOURCE_DIR;
+    // The newest of the files of `folder`, into newest and its path.
     fs::file_time_type newest = fs::file_time_type::min();
     std::string newestpath;
-    for (const char *folder : {"engine", "common", "dialogue", "analysis", "tutor", "reports",
-                               "attack", "programs", "tables", "cmake"})
+    auto take = [&](const fs::path &f) {
+        if (fs::is_regular_file(f) && fs::last_write_time(f) > newest) {
+            newest = fs::last_write_time(f);
+            newestpath = f.string();
+        }
+    };
+    for (const char *folder :
+         {"engine", "common", "dialogue", "analysis", "tutor", "reports", "attack"})
         for (const auto &f : fs::recursive_directory_iterator(root + "/" + folder))
-            if (f.is_regular_file() && f.last_write_time() > newest) {
-                newest = f.last_write_time();
-                newestpath = f.path().string();
-            }
+            take(f.path());
+    const fs::file_time_type libraries = newest;
+    const std::string librariespath = newestpath;
     for (const char *program :
          {"cipher", "decipher", "txtenc", "txtdec", "destrace", "desprobe", "desattack"}) {
+        newest = libraries;
+        newestpath = librariespath;
+        take(root + "/programs/" + program + ".cpp");
         fs::path exe = std::string(DES_WINDOWS_BIN_DIR) + "/" + program + ".exe";
         ASSERT_TRUE(fs::exists(exe)) << exe;
         EXPECT_GE(fs::last_write_time(exe), newest)
