@@ -186,7 +186,7 @@ static int checkdigits(const char *what, const char *arg)
     size_t bad = strspn(arg, "0123456789abcdefABCDEF");  // the first non-digit
     if (n == 16 && bad == n)
         return 1;
-    char character[24] = "", detail[100], name[120];
+    char character[24] = "", detail[160], name[120];
     if (bad < n) {
         unsigned char c = static_cast<unsigned char>(arg[bad]);
         if (c >= 0x20 && c < 0x7F)
