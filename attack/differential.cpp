@@ -124,14 +124,15 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
         plans.push_back({nullptr, informative, 0, 0});
         r->predicted = predictpairs(v, 1, informative);
     } else {
-        differentialquery q = {rounds - 3, 64, 50000000};
+        differentialquery q = {rounds - 3, 16, 1, 0};
+        searchlimits limits = {60, s->show};
         std::vector<characteristic> found;
-        int exhausted;
-        int ok = differentialsearch(v, &q, &found, &exhausted);
-        r->searchcut = exhausted;
+        searchend end;
+        int ok = differentialsearch(v, &q, nullptr, &limits, &found, &end);
+        r->searchcut = !end.proven;
         if (!ok) {
-            r->why = exhausted ? "the search for characteristics ran out of its budget"
-                               : "no characteristic of these S-boxes reaches the rounds";
+            r->why = r->searchcut ? "the search for characteristics ran out of time"
+                                  : "no characteristic of these S-boxes reaches the rounds";
             return;
         }
         // The best one that counts an S-box that is not affine, and the most probable one

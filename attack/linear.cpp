@@ -65,16 +65,17 @@ void gathertexts(const attacksettings *s, const textsource *o, long texts, uint6
 void algorithm1(const cipherview *v, const attacksettings *s, const textsource *o, attackresult *r)
 {
     r->method = byalgorithm1;
-    linearquery q = {s->rounds, 0, 50000000};
+    linearquery q = anytrail(s->rounds);
+    searchlimits limits = {60, s->show};
     lineartrail t;
-    int exhausted;
-    if (!linearsearch(v, &q, &t, &exhausted)) {
-        r->why = exhausted ? "the search for approximations ran out of its budget"
-                           : "no linear approximation of these S-boxes reaches the rounds";
+    searchend end;
+    if (!linearsearch(v, &q, nullptr, &limits, &t, &end)) {
+        r->why = !end.proven ? "the search for approximations ran out of time"
+                             : "no linear approximation of these S-boxes reaches the rounds";
         return;
     }
     r->trails.push_back(t);
-    r->searchcut = exhausted;
+    r->searchcut = !end.proven;
     double bias = t.correlation / 2;
     r->predicted = std::ceil(4 / (bias * bias));
     long texts = s->texts > 0 ? s->texts : static_cast<long>(r->predicted);
@@ -149,18 +150,19 @@ void algorithm2(const cipherview *v, const attacksettings *s, const textsource *
     // rounds 2 to N.
     std::vector<equation> eqs;
     lineartrail t;
-    int exhausted;
-    linearquery q = {rounds - 2, 1, 50000000};
-    if (linearsearch(v, &q, &t, &exhausted)) {
+    searchend end;
+    searchlimits limits = {60, s->show};
+    linearquery q = {rounds - 2, 255, 1, 255, 1, 0};
+    if (linearsearch(v, &q, nullptr, &limits, &t, &end)) {
         eqs.push_back(placed(v, t, 2, rounds));
         lineartrail back = linearreversed(&t);
         if (back.r0 != t.r0 || back.ln != t.ln || back.l0 != t.l0 || back.rn != t.rn)
             eqs.push_back(placed(v, back, 2, rounds));
     } else {
-        linearquery one = {rounds - 1, 2, 50000000};
-        if (!linearsearch(v, &one, &t, &exhausted)) {
-            r->why = exhausted ? "the search for approximations ran out of its budget"
-                               : "no linear approximation of these S-boxes reaches the rounds";
+        linearquery one = {rounds - 1, 255, 1, 255, 8, 0};
+        if (!linearsearch(v, &one, nullptr, &limits, &t, &end)) {
+            r->why = !end.proven ? "the search for approximations ran out of time"
+                                 : "no linear approximation of these S-boxes reaches the rounds";
             return;
         }
         lineartrail back = linearreversed(&t);
@@ -168,7 +170,7 @@ void algorithm2(const cipherview *v, const attacksettings *s, const textsource *
         eqs.push_back(placed(v, t, 2, rounds));
         t = back;
     }
-    r->searchcut = exhausted;
+    r->searchcut = !end.proven;
     for (const equation &e : eqs)
         r->trails.push_back(e.t);
     double bias = t.correlation / 2;

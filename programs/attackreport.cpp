@@ -745,3 +745,152 @@ void printjson(const cipherview *v, const attackrun *run, const attackresult *r)
     printf("  \"seconds\": %s,\n  \"right\": %s\n}\n", number(run->seconds).c_str(),
            attackright(v, run, r) ? "true" : "false");
 }
+
+namespace {
+
+// The active S-boxes of each round of row k, as digits, "-" for an idle round: "5 - 5".
+std::string activeboxes(const cipherview *v, const besttable *t, int k)
+{
+    std::string s;
+    for (int i = 0; i < k; i++) {
+        std::string round;
+        for (int b = 0; b < 8; b++) {
+            int active;
+            if (t->linear) {
+                const lineartrail &x = t->trails[k];
+                active = trailinput(&x, i, b) != 0 || sboxpart(v, x.beta[i], b) != 0;
+            } else {
+                active = ebox(v, t->characteristics[k].in[i], b) != 0;
+            }
+            if (active)
+                round += std::to_string(b + 1);
+        }
+        s += (i == 0 ? "" : " ") + (round.empty() ? std::string("-") : round);
+    }
+    return s;
+}
+
+// A row's probability: "1/2 - 1.25 x 2^-2" for a trail, "2^-9.61 (about 1/781)" for a
+// characteristic.
+std::string rowprobability(const besttable *t, int k)
+{
+    char s[64];
+    if (t->linear) {
+        double bias = t->trails[k].correlation / 2;
+        snprintf(s, sizeof s, "1/2 %s %s", bias < 0 ? "-" : "+", power2(std::fabs(bias)).c_str());
+    } else {
+        double p = t->best[k];
+        if (p >= 1)
+            snprintf(s, sizeof s, "1");
+        else
+            snprintf(s, sizeof s, "2^%.2f (%s)", std::log2(p), probability(p).c_str());
+    }
+    return s;
+}
+
+}  // namespace
+
+void printbest(const cipherview *v, const char *dir, const besttable *t)
+{
+    if (t->linear)
+        wrapped("desattack: the best linear approximations of 1 to " + std::to_string(t->asked) +
+                    " rounds, by Matsui's branch-and-bound search over the linear "
+                    "approximation tables of the S-boxes",
+                2);
+    else
+        wrapped("desattack: the best differential characteristics of 1 to " +
+                    std::to_string(t->asked) +
+                    " rounds, by a branch-and-bound search over the difference distribution "
+                    "tables of the S-boxes",
+                2);
+    std::string differ = tablesdiffering(v);
+    wrapped(std::string("Tables from ") + dir +
+                (differ.empty() ? ": the standard's."
+                                : ": differ from the standard's in " + differ + "."),
+            2);
+    for (int b = 0; b < 8; b++)
+        if (v->affine[b])
+            wrapped("S" + std::to_string(b + 1) +
+                        (t->linear ? " is affine: each of its approximations holds always or "
+                                     "never, with bias 1/2."
+                                   : " is affine: every difference crosses it with probability 1."),
+                    2);
+    putchar('\n');
+    if (t->linear)
+        printf("rounds  probability          masks on L0 R0 -> L R after the last round\n");
+    else
+        printf("rounds  probability                  L0'R0' -> L'R' after the last round\n");
+    for (int k = 1; k <= t->rounds; k++) {
+        char head[120];
+        if (t->linear) {
+            const lineartrail &x = t->trails[k];
+            snprintf(head, sizeof head, "%5d%s  %-20s %08x %08x -> %08x %08x", k,
+                     t->proven[k] ? " " : "*", rowprobability(t, k).c_str(), x.l0, x.r0, x.ln,
+                     x.rn);
+        } else {
+            const characteristic &c = t->characteristics[k];
+            snprintf(head, sizeof head, "%5d%s  %-28s %08x %08x -> %08x %08x", k,
+                     t->proven[k] ? " " : "*", rowprobability(t, k).c_str(), c.l0, c.r0, c.lr,
+                     c.rr);
+        }
+        printf("%s\n", head);
+        wrapped("        S-boxes, round by round: " + activeboxes(v, t, k), 33);
+    }
+    if (t->linear)
+        wrapped("Masks as 32-bit halves of the register after IP and before inverse IP, bit 1 "
+                "of the standard first; S-boxes by number, - for a round the approximation "
+                "leaves idle.",
+                0);
+    else
+        wrapped("Differences as 32-bit halves of the register after IP, bit 1 of the standard "
+                "first; S-boxes by number, - for a round without a difference.",
+                0);
+    int all = 1;
+    for (int k = 1; k <= t->rounds; k++)
+        all = all && t->proven[k];
+    if (t->rounds == 0)
+        printf("The search found nothing in the time it had.\n");
+    else if (all && t->rounds == t->asked)
+        printf("Each row is the best there is: the search looked at every branch that could "
+               "do\nbetter.\n");
+    else
+        wrapped(
+            "Rows marked * are the best found before the time ran out, not proven best"
+            " (--seconds gives the search more time)" +
+                std::string(t->rounds < t->asked ? "; the rows after them were not reached." : "."),
+            0);
+    printf("Time: %.2f s\n", t->seconds);
+}
+
+void printbestjson(const cipherview *v, const char *dir, const besttable *t)
+{
+    printf("{\n  \"search\": %s,\n  \"tables\": %s,\n  \"tables_differing\": [",
+           quoted(t->linear ? "linear" : "differential").c_str(), quoted(dir).c_str());
+    std::string differ = tablesdiffering(v);
+    for (size_t at = 0; !differ.empty();) {
+        size_t comma = differ.find(", ", at);
+        printf("%s%s", at == 0 ? "" : ", ", quoted(differ.substr(at, comma - at)).c_str());
+        if (comma == std::string::npos)
+            break;
+        at = comma + 2;
+    }
+    printf("],\n  \"asked\": %d,\n  \"rows\": [", t->asked);
+    for (int k = 1; k <= t->rounds; k++) {
+        printf("%s\n    {\"rounds\": %d, \"proven\": %s, ", k == 1 ? "" : ",", k,
+               t->proven[k] ? "true" : "false");
+        if (t->linear) {
+            const lineartrail &x = t->trails[k];
+            printf("\"probability\": %s, \"bias\": %s, \"masks\": {\"l0\": \"%08x\", \"r0\": "
+                   "\"%08x\", \"ln\": \"%08x\", \"rn\": \"%08x\"}, ",
+                   number(0.5 + x.correlation / 2).c_str(), number(x.correlation / 2).c_str(), x.l0,
+                   x.r0, x.ln, x.rn);
+        } else {
+            const characteristic &c = t->characteristics[k];
+            printf("\"probability\": %s, \"input_difference\": \"%08x%08x\", "
+                   "\"output_difference\": \"%08x%08x\", ",
+                   number(c.p).c_str(), c.l0, c.r0, c.lr, c.rr);
+        }
+        printf("\"active_sboxes\": \"%s\"}", activeboxes(v, t, k).c_str());
+    }
+    printf("%s],\n  \"seconds\": %s\n}\n", t->rounds > 0 ? "\n  " : "", number(t->seconds).c_str());
+}

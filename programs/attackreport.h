@@ -28,4 +28,9 @@ int attackright(const cipherview *v, const attackrun *run, const attackresult *r
 void printreport(const cipherview *v, const attackrun *run, const attackresult *r);
 void printjson(const cipherview *v, const attackrun *run, const attackresult *r);
 
+// Print the table of the best characteristics or trails, from the tables of `dir`, as
+// text or as JSON.
+void printbest(const cipherview *v, const char *dir, const besttable *t);
+void printbestjson(const cipherview *v, const char *dir, const besttable *t);
+
 #endif

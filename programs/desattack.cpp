@@ -3,6 +3,7 @@
 // under a secret key, and an attacker that sees only the texts the oracle gives it.
 //   desattack differential --rounds N [--pairs P] [--key KEY] [--seed S] [DIR]
 //   desattack linear --rounds N [--texts T] [--key KEY] [--seed S] [DIR]
+//   desattack search differential|linear [--rounds N] [--seconds S] [DIR]
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +27,8 @@
 
 static const char usage[] =
     "usage: desattack differential --rounds N [--pairs P] [--key KEY] [--seed S] [DIR]\n"
-    "       desattack linear --rounds N [--texts T] [--key KEY] [--seed S] [DIR]\n";
+    "       desattack linear --rounds N [--texts T] [--key KEY] [--seed S] [DIR]\n"
+    "       desattack search differential|linear [--rounds N] [--seconds S] [DIR]\n";
 
 static const char help[] =
     "desattack: differential and linear cryptanalysis of DES reduced to N rounds\n"
@@ -39,6 +41,11 @@ static const char help[] =
     "  desattack differential --rounds N   chosen plaintext pairs (Biham and Shamir)\n"
     "  desattack linear --rounds N         known plaintexts (Matsui's Algorithm 1 up\n"
     "                                      to 3 rounds, Algorithm 2 from 4)\n"
+    "  desattack search differential       the best characteristics of 1 to N rounds\n"
+    "  desattack search linear             the best linear approximations of 1 to N\n"
+    "                                      rounds (default N: 8 and 16), each proven\n"
+    "                                      best or the best found in --seconds S\n"
+    "                                      (default 300)\n"
     "\n"
     "  --pairs P, --texts T  pairs or texts to use (default: as many as the\n"
     "                        probabilities predict); 2^K is taken too\n"
@@ -161,6 +168,88 @@ static void showprogress(void *context, const char *what, double done, double to
     fflush(stderr);
 }
 
+// Enter dir (when not null) and read the table files there into e; on a problem the
+// message, and 0 (or the end of the process, as for the other programs).
+static int readtables(const char *dir, enginestate *e)
+{
+    if (dir != nullptr) {
+#ifdef _WIN32
+        int entered = _chdir(dir) == 0;
+#else
+        int entered = chdir(dir) == 0;
+#endif
+        if (!entered) {
+            printf("desattack: the folder %s cannot be entered: %s\n", dir, strerror(errno));
+            return 0;
+        }
+    }
+    glerror err;
+    if (!engineread(e, &err))
+        glfail(&err);
+    return 1;
+}
+
+// desattack search differential|linear [--rounds N] [--seconds S] [--json] [DIR]: the
+// tables of the best characteristics or linear trails.
+static int searchcommand(int argc, char **argv)
+{
+    if (argc < 3)
+        return argumenterror("search needs what to search: differential or linear");
+    std::string kind = argv[2];
+    if (kind != "differential" && kind != "linear")
+        return argumenterror("unknown search " + kind + ": differential or linear");
+    int linear = kind == "linear";
+    unsigned long long rounds = linear ? 16 : 8, seconds = 300;
+    int json = 0;
+    const char *dir = nullptr;
+    for (int i = 3; i < argc; i++) {
+        std::string a = argv[i], value;
+        if (a == "--json") {
+            json = 1;
+            continue;
+        }
+        if (a[0] != '-' || a == "-") {
+            if (dir != nullptr)
+                return argumenterror("one argument too many: " + a);
+            dir = argv[i];
+            continue;
+        }
+        size_t eq = a.find('=');
+        std::string name = a.substr(0, eq);
+        if (name != "--rounds" && name != "--seconds")
+            return argumenterror("unknown option " + a + " for search");
+        if (eq != std::string::npos)
+            value = a.substr(eq + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        else
+            return argumenterror(name + " needs a value");
+        if (name == "--rounds" && !parsenumber(value.c_str(), 1, 16, 0, &rounds))
+            return argumenterror("--rounds takes a number from 1 to 16, not " + value);
+        if (name == "--seconds" && !parsenumber(value.c_str(), 1, 86400, 0, &seconds))
+            return argumenterror("--seconds takes a number from 1 to 86400, not " + value);
+    }
+    enginestate e;
+    if (!readtables(dir, &e))
+        return 1;
+    static cipherview view;
+    if (!viewmake(&e, &view)) {
+        printf("desattack: no search: %s.\n", view.problem);
+        return 3;
+    }
+    progressline line = {errorterminal(), "", 0, -1, {}};
+    searchlimits limits = {static_cast<double>(seconds), {&line, showprogress}};
+    static besttable table;
+    searchbest(&view, linear, static_cast<int>(rounds), &limits, &table);
+    if (json)
+        printbestjson(&view, dir != nullptr ? dir : ".", &table);
+    else
+        printbest(&view, dir != nullptr ? dir : ".", &table);
+    if (outputstatus("desattack") != 0)
+        return 1;
+    return table.rounds == table.asked ? 0 : 3;
+}
+
 int main(int argc, char **argv)
 {
     if (argc >= 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
@@ -169,6 +258,8 @@ int main(int argc, char **argv)
     }
     if (argc < 2)
         return argumenterror("missing the attack: differential or linear");
+    if (strcmp(argv[1], "search") == 0)
+        return searchcommand(argc, argv);
     std::string attack = argv[1];
     if (attack != "differential" && attack != "linear")
         return argumenterror("unknown attack " + attack + ": differential or linear");
@@ -237,21 +328,9 @@ int main(int argc, char **argv)
     if (rounds == 0)
         return argumenterror("missing --rounds N");
 
-    if (dir != nullptr) {
-#ifdef _WIN32
-        int entered = _chdir(dir) == 0;
-#else
-        int entered = chdir(dir) == 0;
-#endif
-        if (!entered) {
-            printf("desattack: the folder %s cannot be entered: %s\n", dir, strerror(errno));
-            return 1;
-        }
-    }
     enginestate e;
-    glerror err;
-    if (!engineread(&e, &err))
-        glfail(&err);
+    if (!readtables(dir, &e))
+        return 1;
 
     if (!seedgiven) {
         std::random_device device;
