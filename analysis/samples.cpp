@@ -4,18 +4,10 @@
 
 #include "samples.h"
 
-void samplestart(samplerandom *r, unsigned long long seed, long long sample)
+void samplestart(splitmix *r, unsigned long long seed, long long sample)
 {
     r->state = seed * 0xD1B54A32D192ED03ULL + static_cast<unsigned long long>(sample);
-    samplenext(r);
-}
-
-unsigned long long samplenext(samplerandom *r)
-{
-    unsigned long long z = (r->state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
+    splitmixnext(r);
 }
 
 void samplesclear(samplesums *s) { memset(s, 0, sizeof *s); }
@@ -47,7 +39,7 @@ static void recordround(void *context, int i, const int * /*kn*/, const int * /*
     memcpy(row + 32, newr, 32 * sizeof(int));
 }
 
-static void encrypt(enginestate *e, const int *block, const int *key, registers *r)
+static void encrypt(destables *e, const int *block, const int *key, registers *r)
 {
     desobserver obs = {r, nullptr, nullptr, recordround, nullptr};
     desrun(e, block, key, r->lr[16], 0, 16, &obs);
@@ -73,13 +65,13 @@ static void adddifferences(const registers *a, const registers *b, long long *su
 
 // One sample: the block bits flipped one at a time, one key bit flipped, and when
 // `full` the round trip and the affine test.
-static void measureone(enginestate *e, samplerandom *random, int full, samplesums *sums)
+static void measureone(destables *e, splitmix *random, int full, samplesums *sums)
 {
     gl64array block, key, flipped;
-    tobits(samplenext(random), block);
-    tobits(samplenext(random), key);
+    tobits(splitmixnext(random), block);
+    tobits(splitmixnext(random), key);
     // A key bit that is not a parity bit: bit 8k + t for t from 0 to 6.
-    int keyflip = static_cast<int>(samplenext(random) % 56);
+    int keyflip = static_cast<int>(splitmixnext(random) % 56);
     keyflip = keyflip / 7 * 8 + keyflip % 7;
 
     registers base = {}, other = {};
@@ -106,8 +98,8 @@ static void measureone(enginestate *e, samplerandom *random, int full, samplesum
 
     // E(a) xor E(b) xor E(c) against E(a xor b xor c), a the sample's block.
     gl64array b, c, abc, eb, ec, eabc;
-    tobits(samplenext(random), b);
-    tobits(samplenext(random), c);
+    tobits(splitmixnext(random), b);
+    tobits(splitmixnext(random), c);
     for (int j = 0; j < 64; j++)
         abc[j] = block[j] ^ b[j] ^ c[j];
     desrun(e, b, key, eb, 0, 16, nullptr);
@@ -119,27 +111,27 @@ static void measureone(enginestate *e, samplerandom *random, int full, samplesum
     sums->affine += same;
 }
 
-void samplesmeasure(enginestate *e, unsigned long long seed, long long first, long long count,
+void samplesmeasure(destables *e, unsigned long long seed, long long first, long long count,
                     int full, samplesums *sums)
 {
     for (long long i = first; i < first + count; i++) {
-        samplerandom random;
+        splitmix random;
         samplestart(&random, seed, i);
         measureone(e, &random, full, sums);
     }
 }
 
-int roundtripwitness(enginestate *e, int *block, int *key, int *encrypted, int *back)
+int roundtripwitness(destables *e, int *block, int *key, int *encrypted, int *back)
 {
-    samplerandom random;
+    splitmix random;
     samplestart(&random, 0, 0);
     for (int i = 0; i <= 64; i++) {
         if (i == 0) {
             tobits(0x0123456789ABCDEFULL, block);
             tobits(0x133457799BBCDFF1ULL, key);
         } else {
-            tobits(samplenext(&random), block);
-            tobits(samplenext(&random), key);
+            tobits(splitmixnext(&random), block);
+            tobits(splitmixnext(&random), key);
         }
         desrun(e, block, key, encrypted, 0, 16, nullptr);
         desrun(e, encrypted, key, back, 1, 16, nullptr);

@@ -6,13 +6,10 @@
 #define DES_ANALYSIS_SAMPLES_H
 
 #include "des.h"
+#include "random.h"
 
-// A stream of 64-bit numbers (splitmix64), one per (seed, sample number).
-struct samplerandom {
-    unsigned long long state;
-};
-void samplestart(samplerandom *r, unsigned long long seed, long long sample);
-unsigned long long samplenext(samplerandom *r);
+// The stream of random numbers of one sample: one per (seed, sample number).
+void samplestart(splitmix *r, unsigned long long seed, long long sample);
 
 // Sums over samples; rows 0 to 15 are after rounds 1 to 16, row 16 the result.
 struct samplesums {
@@ -29,12 +26,12 @@ void samplesadd(samplesums *to, const samplesums *from);
 // Measure samples first to first + count - 1 of the seed with the tables in e (read
 // already: load flags clear), into sums; `full` also measures round trips and whether
 // the cipher is affine, each sample under its own key.
-void samplesmeasure(enginestate *e, unsigned long long seed, long long first, long long count,
+void samplesmeasure(destables *e, unsigned long long seed, long long first, long long count,
                     int full, samplesums *sums);
 
 // A block that does not come back from encrypting and decrypting under key: the
 // worked example first, then a fixed sequence of 64 random ones. 1 with block, key, its
 // encryption and what decrypting that gave (64 bits each), or 0 when all come back.
-int roundtripwitness(enginestate *e, int *block, int *key, int *encrypted, int *back);
+int roundtripwitness(destables *e, int *block, int *key, int *encrypted, int *back);
 
 #endif

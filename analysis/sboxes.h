@@ -3,6 +3,7 @@
 #ifndef DES_ANALYSIS_SBOXES_H
 #define DES_ANALYSIS_SBOXES_H
 
+#include "bits.h"
 #include "des.h"
 
 // The 4-bit output of S-box b (0 for S1 to 7 for S8) for the 6-bit input x, the first
@@ -22,16 +23,5 @@ void sboxddt(const int *s, int ddt[64][16]);
 // which the input bits masked by a and the output bits masked by c have the same
 // parity (Matsui's NS(a, c); 32 is no bias).
 void sboxlat(const int *s, int lat[64][16]);
-
-// The parity of the bits of v.
-inline int parity(unsigned v)
-{
-    v ^= v >> 16;
-    v ^= v >> 8;
-    v ^= v >> 4;
-    v ^= v >> 2;
-    v ^= v >> 1;
-    return static_cast<int>(v & 1);
-}
 
 #endif

@@ -157,26 +157,25 @@ const int standardbits[64] = {
 
 // clang-format on
 
-void standardstate(enginestate *e)
+void standardstate(destables *e)
 {
     for (int j = 0; j < 64; j++) {
         e->ip[j] = standardip[j];
-        e->ipm[j] = standardipm[j];
+        e->ipinverse[j] = standardipm[j];
     }
     for (int j = 0; j < 56; j++)
-        e->ipc1[j] = standardpc1[j];
+        e->pc1[j] = standardpc1[j];
     for (int j = 0; j < 48; j++) {
-        e->ipc2[j] = standardpc2[j];
-        e->iet[j] = standarde[j];
+        e->pc2[j] = standardpc2[j];
+        e->expansion[j] = standarde[j];
     }
     for (int j = 0; j < 32; j++)
-        e->ipp[j] = standardp[j];
+        e->p[j] = standardp[j];
     for (int b = 0; b < 8; b++)
         for (int r = 0; r < 4; r++)
             for (int c = 0; c < 16; c++)
-                e->is[c][r][b] = standards[b][16 * r + c];
+                e->sboxes[c][r][b] = standards[b][16 * r + c];
     for (int v = 0; v < 16; v++)
         for (int t = 0; t < 4; t++)
-            e->ibin[t][v] = standardbits[4 * v + t];
-    e->desflg = e->ksflg = e->cyflg = 0;
+            e->forms[t][v] = standardbits[4 * v + t];
 }

@@ -15,6 +15,6 @@ extern const int standards[8][64];                  // S1 to S8,
 extern const int standardbits[64];                  // the 4-bit forms (also hex.dat)
 
 // Fill e with the standard's tables, as the shipped files would, load flags cleared.
-void standardstate(enginestate *e);
+void standardstate(destables *e);
 
 #endif

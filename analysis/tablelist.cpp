@@ -32,7 +32,7 @@ static void bitforms(const gl4_16array bin, int *values)
             values[4 * v + t] = bin[t][v];
 }
 
-void tableentries(const enginestate *e, const gl4_16array hexinbin, int t, int *values)
+void tableentries(const destables *e, const gl4_16array hexinbin, int t, int *values)
 {
     const int *from = nullptr;
     switch (t) {
@@ -40,22 +40,22 @@ void tableentries(const enginestate *e, const gl4_16array hexinbin, int t, int *
         from = e->ip;
         break;
     case tableipm:
-        from = e->ipm;
+        from = e->ipinverse;
         break;
     case tablepc1:
-        from = e->ipc1;
+        from = e->pc1;
         break;
     case tablepc2:
-        from = e->ipc2;
+        from = e->pc2;
         break;
     case tablee:
-        from = e->iet;
+        from = e->expansion;
         break;
     case tablep:
-        from = e->ipp;
+        from = e->p;
         break;
     case tablebits:
-        bitforms(e->ibin, values);
+        bitforms(e->forms, values);
         return;
     case tablehex:
         bitforms(hexinbin, values);
@@ -64,7 +64,7 @@ void tableentries(const enginestate *e, const gl4_16array hexinbin, int t, int *
         // An S-box, row by row: entry (row r, column c) of box b is is[c][r][b].
         for (int r = 0; r < 4; r++)
             for (int c = 0; c < 16; c++)
-                values[16 * r + c] = e->is[c][r][t - tables1];
+                values[16 * r + c] = e->sboxes[c][r][t - tables1];
         return;
     }
     memcpy(values, from, static_cast<size_t>(tableinfos[t].size) * sizeof(int));
@@ -103,7 +103,7 @@ void standardentries(int t, int *values)
     memcpy(values, from, static_cast<size_t>(tableinfos[t].size) * sizeof(int));
 }
 
-int tabledifferences(const enginestate *e, const gl4_16array hexinbin, int t)
+int tabledifferences(const destables *e, const gl4_16array hexinbin, int t)
 {
     int mine[64], theirs[64], n = 0;
     tableentries(e, hexinbin, t, mine);
@@ -113,7 +113,7 @@ int tabledifferences(const enginestate *e, const gl4_16array hexinbin, int t)
     return n;
 }
 
-int differingtables(const enginestate *e, char *text, int size)
+int differingtables(const destables *e, char *text, int size)
 {
     int n = 0, used = 0;
     text[0] = 0;

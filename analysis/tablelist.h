@@ -33,16 +33,16 @@ extern const tableinfo tableinfos[tablecount];
 
 // The entries of table t in file order (at most 64), as e holds them, or hexinbin for
 // the 4-bit forms of hex.dat.
-void tableentries(const enginestate *e, const gl4_16array hexinbin, int t, int *values);
+void tableentries(const destables *e, const gl4_16array hexinbin, int t, int *values);
 
 // The same entries of the standard's table.
 void standardentries(int t, int *values);
 
 // The number of entries of table t that differ from the standard's.
-int tabledifferences(const enginestate *e, const gl4_16array hexinbin, int t);
+int tabledifferences(const destables *e, const gl4_16array hexinbin, int t);
 
 // The names of the engine's tables (all but hex.dat's) that differ from the standard's,
 // in file order and separated by ", ", into text (empty when none); their number.
-int differingtables(const enginestate *e, char *text, int size);
+int differingtables(const destables *e, char *text, int size);
 
 #endif

@@ -1,28 +1,20 @@
 // Weak and semi-weak keys as classes of key bits that must be equal.
 #include "weakkeys.h"
 
-void roundkeysources(const enginestate *e, int src[16][48])
+void roundkeysources(const destables *e, int src[16][48])
 {
-    gl56array ipc1, glicd;
-    gl48array ipc2;
-    for (int j = 0; j < 56; j++)
-        ipc1[j] = e->ipc1[j];
-    for (int j = 0; j < 48; j++)
-        ipc2[j] = e->ipc2[j];
     for (int n = 0; n < 16; n++)
         for (int j = 0; j < 48; j++)
             src[n][j] = -1;
     for (int b = 0; b < 64; b++) {
         gl64array key = {};
         key[b] = 1;
-        int ksflg = 0;
-        for (int n = 0; n < 16; n++) {
-            gl48array kn;
-            ks(key, n, kn, &ksflg, ipc1, ipc2, glicd);
+        int kn[16][48];
+        roundkeys(e, key, 16, kn, nullptr);
+        for (int n = 0; n < 16; n++)
             for (int j = 0; j < 48; j++)
-                if (kn[j])
+                if (kn[n][j])
                     src[n][j] = b;
-        }
     }
 }
 

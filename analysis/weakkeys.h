@@ -15,7 +15,7 @@
 
 // The key bit (0 to 63, 0 the leftmost) that bit j of the round key of round n is:
 // src[n][j]. Found with the key schedule itself, one key bit set at a time.
-void roundkeysources(const enginestate *e, int src[16][48]);
+void roundkeysources(const destables *e, int src[16][48]);
 
 // What the key schedule makes of the key bits, and its weak and semi-weak keys. A key
 // is a 64-bit number here, its first bit the most significant.

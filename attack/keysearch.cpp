@@ -23,7 +23,7 @@ uint64_t search(const cipherview *v, const attacksettings *st, const keysystem *
     std::atomic<uint64_t> done(0);
     std::atomic<int> running(0);
     auto part = [&](uint64_t a, uint64_t b) {
-        enginestate e = v->tables;
+        destables e = v->tables;
         uint64_t n = 0;
         for (uint64_t x = a; x < b && x < lowest.load(std::memory_order_relaxed); x++) {
             if (transformblock(&e, plain, keyof(s, free, nfree, x), st->rounds) == cipher) {
@@ -62,7 +62,7 @@ uint64_t search(const cipherview *v, const attacksettings *st, const keysystem *
 // The seconds `trials` keys would take here, from a short run of the transform.
 double estimate(const cipherview *v, const attacksettings *s, double trials)
 {
-    enginestate e = v->tables;
+    destables e = v->tables;
     auto start = std::chrono::steady_clock::now();
     for (uint64_t k = 0; k < 2000; k++)
         transformblock(&e, 0, k * 0x9e3779b97f4a7c15u, s->rounds);
@@ -166,7 +166,7 @@ void combinations::tryone()
         o->known(o->context, 1, &p2, &c2);
         r->extratexts++;
         r->evaluations++;
-        enginestate e = v->tables;
+        destables e = v->tables;
         if (transformblock(&e, p2, key, s->rounds) == c2) {
             r->found = 1;
             r->key = key;

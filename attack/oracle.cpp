@@ -9,7 +9,7 @@
 #include "blocks.h"
 
 struct oracle {
-    enginestate tables;  // loaded, flags cleared; each thread runs on a copy
+    destables tables;  // loaded, flags cleared; each thread runs on a copy
     uint64_t key;
     int rounds;
     int threads;
@@ -17,7 +17,7 @@ struct oracle {
     long evaluations;
 };
 
-oracle *oraclenew(const enginestate *e, uint64_t key, int rounds, uint64_t seed, int threads)
+oracle *oraclenew(const destables *e, uint64_t key, int rounds, uint64_t seed, int threads)
 {
     return new oracle{*e, key, rounds, threads < 1 ? 1 : threads, std::mt19937_64(seed), 0};
 }
@@ -29,7 +29,7 @@ void oracledelete(oracle *o) { delete o; }
 static void encrypt(oracle *o, long n, const uint64_t *plain, uint64_t *cipher)
 {
     auto part = [o, plain, cipher](long from, long to) {
-        enginestate e = o->tables;
+        destables e = o->tables;
         for (long i = from; i < to; i++)
             cipher[i] = transformblock(&e, plain[i], o->key, o->rounds);
     };

@@ -14,7 +14,7 @@ struct oracle;  // defined in oracle.cpp alone
 // An oracle for `rounds` rounds (1 to 16) under the tables of e and the 64-bit key;
 // its known plaintexts come from `seed`; the encryptions of one query are spread over
 // `threads` threads. Release it with oracledelete.
-oracle *oraclenew(const enginestate *e, uint64_t key, int rounds, uint64_t seed, int threads);
+oracle *oraclenew(const destables *e, uint64_t key, int rounds, uint64_t seed, int threads);
 void oracledelete(oracle *o);
 
 // The queries, as the attacker may make them.

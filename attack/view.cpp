@@ -6,6 +6,7 @@
 
 #include "blocks.h"
 #include "sboxes.h"
+#include "weakkeys.h"
 
 // Whether the 1-based table t of n entries is a permutation of 1..n; if so its inverse
 // into inverse.
@@ -35,18 +36,18 @@ static int isaffine(const int lat[64][16])
     return 1;
 }
 
-int viewmake(const enginestate *e, cipherview *v)
+int viewmake(const destables *e, cipherview *v)
 {
     v->tables = *e;
     v->problem[0] = 0;
-    sboxvalues(e->is, e->ibin, v->sbox);
+    sboxvalues(e->sboxes, e->forms, v->sbox);
     for (int b = 0; b < 8; b++) {
         sboxddt(v->sbox[b], v->ddt[b]);
         sboxlat(v->sbox[b], v->lat[b]);
         v->affine[b] = isaffine(v->lat[b]);
     }
     for (int p = 0; p < 48; p++)
-        v->ebit[p] = e->iet[p] - 1;
+        v->ebit[p] = e->expansion[p] - 1;
     for (int b = 0; b < 8; b++)
         for (int a = 0; a < 64; a++) {
             uint32_t m = 0;
@@ -60,33 +61,23 @@ int viewmake(const enginestate *e, cipherview *v)
         for (int y = 0; y < 16; y++) {
             uint32_t f = 0;
             for (int j = 0; j < 32; j++) {
-                int t = e->ipp[j] - 1;
+                int t = e->p[j] - 1;
                 if (t / 4 == b && ((y >> (3 - t % 4)) & 1))
                     f |= 1u << (31 - j);
             }
             v->pout[b][y] = f;
         }
-    // The key bit behind each round-key bit: run the key schedule on each one-bit key.
-    enginestate k = *e;
-    for (int bit = 0; bit < 64; bit++) {
-        int key[64] = {}, kn[48], flag = 0;
-        key[bit] = 1;
-        for (int n = 0; n < 16; n++) {
-            ks(key, n, kn, &flag, k.ipc1, k.ipc2, k.glicd);
-            for (int j = 0; j < 48; j++)
-                if (kn[j])
-                    v->keybit[n][j] = bit;
-        }
-    }
+    // The key bit behind each round-key bit.
+    roundkeysources(e, v->keybit);
     int pinverse[32];
     const char *what = nullptr;
     if (!inverted(e->ip, 64, v->ipinverse))
         what = "IP is not a permutation of the 64 bits of a block: the attacks choose and "
                "read plaintexts through it";
-    else if (!inverted(e->ipm, 64, v->ipminverse))
+    else if (!inverted(e->ipinverse, 64, v->ipminverse))
         what = "inverse IP is not a permutation of the 64 bits of a block: the attacks "
                "read ciphertexts through it";
-    else if (!inverted(e->ipp, 32, pinverse))
+    else if (!inverted(e->p, 32, pinverse))
         what = "P is not a permutation of the 32 S-box output bits: the attacks read "
                "the S-box outputs through it";
     if (what != nullptr) {
@@ -162,9 +153,7 @@ uint64_t keybitsused(const cipherview *v, int rounds)
 
 void keyschedule(const cipherview *v, uint64_t key, int kn[16][48])
 {
-    enginestate e = v->tables;
-    int k[64], flag = 0;
+    int k[64];
     unpackbits(key, 64, k);
-    for (int n = 0; n < 16; n++)
-        ks(k, n, kn[n], &flag, e.ipc1, e.ipc2, e.glicd);
+    roundkeys(&v->tables, k, 16, kn, nullptr);
 }

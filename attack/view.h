@@ -10,7 +10,7 @@
 #include "des.h"
 
 struct cipherview {
-    enginestate tables;     // the loaded tables (flags cleared), for transforms
+    destables tables;       // the loaded tables (flags cleared), for transforms
     int sbox[8][64];        // S1 to S8 as 6-bit functions
     int ddt[8][64][16];     // their difference distribution tables
     int lat[8][64][16];     // their linear approximation tables, NS(a, c)
@@ -27,7 +27,7 @@ struct cipherview {
 
 // Make the view of the loaded tables in e; 1, or 0 with the reason in v->problem
 // (IP, inverse IP or P not a permutation).
-int viewmake(const enginestate *e, cipherview *v);
+int viewmake(const destables *e, cipherview *v);
 
 // The six input bits of S-box b that E makes of the half r (before the round key).
 int ebox(const cipherview *v, uint32_t r, int b);

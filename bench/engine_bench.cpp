@@ -27,7 +27,7 @@ std::vector<pair> pairs()
 // round keys made in every call.
 void transform(benchmark::State &state, decltype(des) *direction)
 {
-    enginestate e;
+    standardstate e;
     gl64array inpt = {}, key = {}, jotput;
     transform(&e, des, inpt, key, jotput);  // load the tables
     std::vector<pair> p = pairs();
@@ -55,7 +55,7 @@ void table_loading(benchmark::State &state)
 {
     gl64array inpt = {}, key = {}, jotput;
     for (auto _ : state) {
-        enginestate e;
+        standardstate e;
         transform(&e, des, inpt, key, jotput);
         benchmark::DoNotOptimize(jotput);
     }

@@ -32,16 +32,10 @@ void cysbox(const int *ie6, int b, const gl16_4_8array is, const gl4_16array ibi
 // P: permute the 32 S-box output bits into f.
 void cyperm(const int *sout, const gl32array ipp, int *iout) { permute(sout, ipp, 32, iout); }
 
-// f(R, K): E with the round key, S1 to S8, P; cyfuni.dat read first if *cyflg asks.
-void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl32array ipp,
-           gl16_4_8array is, gl4_16array ibin)
+// f(R, K): E with the round key, S1 to S8, P.
+void cyround(const int *ir, const int *k, int *iout, const gl48array iet, const gl32array ipp,
+             const gl16_4_8array is, const gl4_16array ibin)
 {
-    if (*cyflg) {
-        *cyflg = 0;
-        glerror err;
-        if (!cyread(iet, ipp, is, ibin, &err))
-            glfail(&err);
-    }
     // Box by box, so that the six bits of each stay at hand.
     int sout[32];
     for (int b = 0; b < 8; b++) {

@@ -1,11 +1,15 @@
-// The DES engine: bit vectors, the table files and the block transform (FIPS PUB 46-3).
+// The DES engine: bit vectors, the tables, the table files and the block transform
+// (FIPS PUB 46-3).
 //
 // A bit vector is an array of int, one element per bit, each 0 or 1, element 0 the
-// leftmost bit. The DES tables are read at run time from four plain-text table files
-// in the working directory; a routine reads its file when its load flag is set and
-// clears the flag as it reads. The engine keeps no state: every table, register and
-// flag belongs to the caller and is passed by pointer, one by one to the standard's
-// routines (des, d_des, ks, cyfun), as one enginestate to the others.
+// leftmost bit. The DES tables are read at run time from four plain-text table files.
+// The engine keeps no state, and never prints, exits or reads a file by itself: every
+// table and register belongs to the caller and is passed by pointer; a table file is
+// read when a caller asks (tablesread, or a load flag of the standard's routines), and
+// what is wrong with it is returned. The standard's routines (des, d_des, ks, cyfun,
+// glopen) are thin wrappers over the same core: they read the files of the working
+// directory when their load flags are set and hand a problem to glfail, which the
+// program's console layer defines.
 #ifndef DES_ENGINE_DES_H
 #define DES_ENGINE_DES_H
 
@@ -23,30 +27,29 @@ typedef int gl16_4_8array[16][4][8];
 // A digit table: the 4-bit forms of 0 to 15, indexed [bit][value], bit 0 the most significant.
 typedef int gl4_16array[4][16];
 
-// ---- What a caller holds (one set per program, test or thread) ----
+// ---- The tables (one set per program, test or thread) ----
 
-// The engine's tables, the key register C and D, and the load flags, all set to read
-// their files at the first transform.
-struct enginestate {
-    gl64array ip, ipm;  // IP, inverse IP (desinp.dat)
-    gl56array ipc1;     // PC-1 (ksinpu.dat)
-    gl48array ipc2;     // PC-2 (ksinpu.dat)
-    gl56array glicd;    // the key schedule's register: C = [0..27], D = [28..55]
-    gl48array iet;      // E (cyfuni.dat)
-    gl32array ipp;      // P (cyfuni.dat)
-    gl16_4_8array is;   // S1 to S8 (cyfuni.dat)
-    gl4_16array ibin;   // the 4-bit forms of the S-box entries (cyfuni.dat)
-    int desflg = 1, ksflg = 1, cyflg = 1;
+// The tables DES computes with, as the four table files give them: 1-based positions for
+// the permutations, S-box entries 0 to 15, the 4-bit forms of the S-box entries.
+struct destables {
+    gl64array ip;          // IP (desinp.dat)
+    gl64array ipinverse;   // inverse IP (desinp.dat)
+    gl56array pc1;         // PC-1 (ksinpu.dat)
+    gl48array pc2;         // PC-2 (ksinpu.dat)
+    gl48array expansion;   // E (cyfuni.dat)
+    gl32array p;           // P (cyfuni.dat)
+    gl16_4_8array sboxes;  // S1 to S8, [column][row][box] (cyfuni.dat)
+    gl4_16array forms;     // the 4-bit form of each S-box entry, [bit][value] (cyfuni.dat)
 };
 
-// ---- Table files (tables.cpp, glopen.cpp; the reader in tablefile.cpp) ----
+// ---- Table files (tables.cpp; the reader in tablefile.cpp) ----
 
 // What is wrong with a table file: it cannot be opened (or read), or it is damaged at
 // an integer of it (counted from 1 in the file), which is entry `entry` of `table`.
 enum glproblem { tablefine, tablecantopen, tabledamaged };
 struct glerror {
     int kind;           // a glproblem
-    const char *file;   // the file's name, as opened
+    char file[4096];    // the file as opened: its bare name, or the folder and the name
     int integer;        // tabledamaged: the integer's number in the file
     int entry;          // and its entry in the table
     const char *table;  // "IP", "PC-2", "S5", "the bit patterns", ...
@@ -57,30 +60,20 @@ struct glerror {
 // "File NAME is damaged: integer N (entry M of TABLE) WHY" and a line break.
 void glmessage(const glerror *err, char *text, int size);
 
-// Print the message on standard output (and, for a file that can't be opened, where the
-// files are looked for on standard error) and end the process with exit status 1.
-// The standard's routines end this way; the others return the glerror to the caller.
-void glfail(const glerror *err);
-
-// Open a table file by bare name for reading; on failure print
-// "File NAME can't be opened" and end the process with exit status 1.
-void glopen(FILE **infile, const char *filename);
-
-// Read one table file into the caller's tables; 1, or 0 with the first problem in err.
+// Read one table file of `folder` (null: the working directory, by bare name) into the
+// caller's tables; 1, or 0 with the first problem in err.
 // hex.dat: the 4-bit forms of 0 to 15, for typed hexadecimal digits.
-int hexread(gl4_16array hexinbin, glerror *err);
+int hexread(const char *folder, gl4_16array hexinbin, glerror *err);
 // desinp.dat: IP, inverse IP.
-int desread(gl64array ip, gl64array ipm, glerror *err);
+int desread(const char *folder, gl64array ip, gl64array ipm, glerror *err);
 // ksinpu.dat: PC-1, PC-2.
-int ksread(gl56array ipc1, gl48array ipc2, glerror *err);
+int ksread(const char *folder, gl56array ipc1, gl48array ipc2, glerror *err);
 // cyfuni.dat: E, P, S1 to S8, the 4-bit forms of the S-box entries.
-int cyread(gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin, glerror *err);
-// The three engine files into e, in the order a transform reads them (desinp.dat,
-// ksinpu.dat, cyfuni.dat), clearing the load flags; 1, or 0 at the first problem.
-int engineread(enginestate *e, glerror *err);
-
-// hexread, or on a problem glfail.
-void hexload(gl4_16array hexinbin);
+int cyread(const char *folder, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin,
+           glerror *err);
+// The three engine files of `folder` into t, in the order a transform reads them
+// (desinp.dat, ksinpu.dat, cyfuni.dat); 1, or 0 at the first problem.
+int tablesread(const char *folder, destables *t, glerror *err);
 
 // ---- Permutations (permute.h) ----
 
@@ -88,26 +81,23 @@ void hexload(gl4_16array hexinbin);
 
 // ---- Key schedule (ks.cpp) ----
 
-// Make the round key of round n (0 to 15, called in order): PC-1 into C and D at
-// round 0, rotate C and D left, PC-2 selects the 48-bit round key into kn.
-// Reads ksinpu.dat (PC-1, PC-2) when *ksflg is set.
-void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ipc2,
-        gl56array glicd);
+// The round keys K1 to K<rounds> (1 to 16) of key, kn[n - 1] being Kn: PC-1 into C and
+// D, each round's left shifts, PC-2. When cd is not null it receives C0 D0 after PC-1
+// in cd[0] and Cn Dn after round n's shifts in cd[n].
+void roundkeys(const destables *t, const int *key, int rounds, int kn[16][48], int cd[17][56]);
 
-// The steps of the key schedule that a trace shows on their own:
 // PC-1: select C and D (cd[0..27], cd[28..55]) from the key, dropping the parity bits.
 void kspc1(const int *key, const gl56array ipc1, gl56array cd);
 // The number of left shifts of C and D in round n (0 to 15): 1 or 2.
 int ksshifts(int n);
+// One round n (0 to 15) of the key schedule on the register glicd: PC-1 into it at
+// round 0, its shifts, PC-2 into kn.
+void ksround(const int *key, int n, int *kn, const gl56array ipc1, const gl48array ipc2,
+             gl56array glicd);
 
 // ---- Cipher function (cyfun.cpp) ----
 
-// f(R, K): expand R with E, add the round key mod 2, substitute with S1..S8, permute with P.
-// Reads cyfuni.dat (E, P, S-boxes, bit patterns) when *cyflg is set.
-void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl32array ipp,
-           gl16_4_8array is, gl4_16array ibin);
-
-// The steps of f, each computed here alone, with the tables in place:
+// The steps of f, each alone, with the tables in place:
 // E with the round key: the 48 bits E(R) + K mod 2 (with an all-zero key, E(R)).
 void cyexpand(const int *ir, const int *k, const gl48array iet, int *ie);
 // S-box b (0 for S1 to 7 for S8) on its 6 input bits ie6: the row (outer bits), the
@@ -116,22 +106,14 @@ void cysbox(const int *ie6, int b, const gl16_4_8array is, const gl4_16array ibi
             int *column, int *out4);
 // P: permute the 32 S-box output bits.
 void cyperm(const int *sout, const gl32array ipp, int *iout);
+// f(R, K): E with the round key, S1 to S8, P.
+void cyround(const int *ir, const int *k, int *iout, const gl48array iet, const gl32array ipp,
+             const gl16_4_8array is, const gl4_16array ibin);
 
 // ---- Block transform (transform.cpp) ----
 
-// Encrypt the 64-bit block inpt under key into jotput: IP, sixteen rounds, exchange of
-// the halves, inverse IP. Reads desinp.dat (IP, inverse IP) when *desflg is set.
-void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
-         int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
-         gl32array ipp, gl16_4_8array is, gl4_16array ibin);
-
-// Decrypt: the same transform with the sixteen round keys applied in reverse order.
-void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
-           int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
-           gl32array ipp, gl16_4_8array is, gl4_16array ibin);
-
-// What one transform shows of its steps, in the order it makes them; des and d_des
-// show nothing. Any member may be null; `context` is passed back.
+// What one transform shows of its steps, in the order it makes them. Any member may be
+// null; `context` is passed back.
 struct desobserver {
     void *context;
     // Key schedule round n (0 to 15): C and D after its shifts (cd) and the round key kn.
@@ -146,13 +128,46 @@ struct desobserver {
     void (*final)(void *context, const int *preoutput, const int *result);
 };
 
-// The transform of `rounds` rounds (1 to 16; 16 is DES) on the caller's state:
-// encrypting (decrypt 0) uses the round keys K1 to K<rounds> in order, decrypting
-// (decrypt 1) in reverse order; after the last round the halves are exchanged and
-// inverse IP applied, as after round 16. Shows each step to obs when it is not null.
-// Reads the table files whose flags are set, ending as glfail does on a problem (call
-// engineread first to have it returned).
-void desrun(enginestate *e, const int *inpt, const int *key, int *jotput, int decrypt, int rounds,
-            const desobserver *obs);
+// The transform of `rounds` rounds (1 to 16; 16 is DES) with the tables t: IP, the
+// rounds, the exchange of the halves, inverse IP. Encrypting (decrypt 0) uses the round
+// keys K1 to K<rounds> in order, decrypting (decrypt 1) in reverse order. Shows each
+// step to obs when it is not null.
+void desrun(const destables *t, const int *inpt, const int *key, int *jotput, int decrypt,
+            int rounds, const desobserver *obs);
+
+// ---- The standard's routines (standard.cpp) ----
+
+// A table file that cannot be used: the program's console layer prints the message of
+// glmessage on standard output and ends the process with exit status 1.
+void glfail(const glerror *err);
+
+// Open a table file by bare name for reading; when it cannot be opened, glfail.
+void glopen(FILE **infile, const char *filename);
+
+// hexread of the working directory, or on a problem glfail.
+void hexload(gl4_16array hexinbin);
+
+// Make the round key of round n (0 to 15, called in order): PC-1 into C and D at
+// round 0, rotate C and D left, PC-2 selects the 48-bit round key into kn.
+// Reads ksinpu.dat (PC-1, PC-2) when *ksflg is set.
+void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ipc2,
+        gl56array glicd);
+
+// f(R, K): expand R with E, add the round key mod 2, substitute with S1..S8, permute with P.
+// Reads cyfuni.dat (E, P, S-boxes, bit patterns) when *cyflg is set.
+void cyfun(const int *ir, const int *k, int *iout, int *cyflg, gl48array iet, gl32array ipp,
+           gl16_4_8array is, gl4_16array ibin);
+
+// Encrypt the 64-bit block inpt under key into jotput: IP, sixteen rounds, exchange of
+// the halves, inverse IP. Reads desinp.dat (IP, inverse IP) when *desflg is set, and
+// the other two files when their flags are.
+void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
+         int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
+         gl32array ipp, gl16_4_8array is, gl4_16array ibin);
+
+// Decrypt: the same transform with the sixteen round keys applied in reverse order.
+void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
+           int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
+           gl32array ipp, gl16_4_8array is, gl4_16array ibin);
 
 #endif

@@ -35,18 +35,30 @@ static void ksrotate(gl56array cd, int two)
     }
 }
 
-// The round key of round n: PC-1 at round 0, the shifts of C and D, PC-2.
-void ks(const int *key, int n, int *kn, int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd)
+// One round of the key schedule: PC-1 at round 0, the shifts of C and D, PC-2.
+void ksround(const int *key, int n, int *kn, const gl56array ipc1, const gl48array ipc2,
+             gl56array glicd)
 {
-    if (*ksflg) {
-        *ksflg = 0;
-        glerror err;
-        if (!ksread(ipc1, ipc2, &err))
-            glfail(&err);
-    }
     if (n == 0)
         kspc1(key, ipc1, glicd);
     ksrotate(glicd, ksshifts(n) == 2);
     // PC-2: select the 48-bit round key from C and D.
     permute(glicd, ipc2, 48, kn);
+}
+
+// All round keys of a run, and C and D after each round's shifts when asked.
+void roundkeys(const destables *t, const int *key, int rounds, int kn[16][48], int cd[17][56])
+{
+    gl56array glicd;
+    if (rounds > 16)
+        rounds = 16;
+    for (int n = 0; n < rounds; n++) {
+        ksround(key, n, kn[n], t->pc1, t->pc2, glicd);
+        if (cd != nullptr) {
+            if (n == 0)
+                kspc1(key, t->pc1, cd[0]);
+            for (int j = 0; j < 56; j++)
+                cd[n + 1][j] = glicd[j];
+        }
+    }
 }

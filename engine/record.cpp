@@ -9,7 +9,7 @@
 // What the observer needs besides the record: the tables, in place once a step is shown.
 struct recorder {
     desrecord *rec;
-    const enginestate *e;
+    const destables *t;
 };
 
 // Key schedule round n: C0 D0 with the first, then Cn+1 Dn+1 and Kn+1.
@@ -17,7 +17,7 @@ static void recordkeyround(void *context, int n, const int *cd, const int *kn)
 {
     const recorder *t = static_cast<const recorder *>(context);
     if (n == 0)
-        kspc1(t->rec->key, t->e->ipc1, t->rec->cd[0]);
+        kspc1(t->rec->key, t->t->pc1, t->rec->cd[0]);
     memcpy(t->rec->cd[n + 1], cd, sizeof(gl56array));
     memcpy(t->rec->k[n], kn, sizeof(gl48array));
 }
@@ -37,11 +37,12 @@ static void recordround(void *context, int i, const int *kn, const int *f, const
     desround *d = &rec->round[i];
     static const int zero[48] = {};
     d->key = rec->decrypt ? rec->rounds - i : i + 1;
-    cyexpand(newl, zero, t->e->iet, d->e);
-    cyexpand(newl, kn, t->e->iet, d->ek);
+    cyexpand(newl, zero, t->t->expansion, d->e);
+    cyexpand(newl, kn, t->t->expansion, d->ek);
     for (int b = 0; b < 8; b++) {
-        cysbox(d->ek + 6 * b, b, t->e->is, t->e->ibin, &d->row[b], &d->column[b], d->s + 4 * b);
-        d->entry[b] = t->e->is[d->column[b]][d->row[b]][b];
+        cysbox(d->ek + 6 * b, b, t->t->sboxes, t->t->forms, &d->row[b], &d->column[b],
+               d->s + 4 * b);
+        d->entry[b] = t->t->sboxes[d->column[b]][d->row[b]][b];
     }
     memcpy(d->f, f, sizeof(gl32array));
     memcpy(rec->lr[i + 1], newl, 32 * sizeof(int));
@@ -56,7 +57,7 @@ static void recordfinal(void *context, const int *preoutput, const int *result)
     memcpy(rec->result, result, sizeof(gl64array));
 }
 
-void desrecordrun(enginestate *e, const int *inpt, const int *key, int decrypt, int rounds,
+void desrecordrun(const destables *tables, const int *inpt, const int *key, int decrypt, int rounds,
                   desrecord *rec)
 {
     memset(rec, 0, sizeof *rec);
@@ -64,8 +65,8 @@ void desrecordrun(enginestate *e, const int *inpt, const int *key, int decrypt, 
     rec->rounds = rounds < 1 ? 1 : rounds > 16 ? 16 : rounds;
     memcpy(rec->block, inpt, sizeof(gl64array));
     memcpy(rec->key, key, sizeof(gl64array));
-    recorder t = {rec, e};
+    recorder t = {rec, tables};
     desobserver obs = {&t, recordkeyround, recordinitial, recordround, recordfinal};
     gl64array jotput;
-    desrun(e, inpt, key, jotput, rec->decrypt, rec->rounds, &obs);
+    desrun(tables, inpt, key, jotput, rec->decrypt, rec->rounds, &obs);
 }

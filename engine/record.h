@@ -30,10 +30,9 @@ struct desrecord {
     gl64array result;     // after inverse IP
 };
 
-// Run the transform of `rounds` rounds (1 to 16) on e's state, encrypting (decrypt 0)
-// or decrypting the block inpt under key, and record every value into rec. Reads the
-// table files whose load flags are set, ending as glfail does on a problem.
-void desrecordrun(enginestate *e, const int *inpt, const int *key, int decrypt, int rounds,
+// Run the transform of `rounds` rounds (1 to 16) with the tables, encrypting (decrypt 0)
+// or decrypting the block inpt under key, and record every value into rec.
+void desrecordrun(const destables *tables, const int *inpt, const int *key, int decrypt, int rounds,
                   desrecord *rec);
 
 #endif

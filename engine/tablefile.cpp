@@ -24,7 +24,7 @@ static int glunreadable(glfile *f)
 {
     glerror *e = f->err;
     e->kind = tablecantopen;
-    e->file = f->name;
+    snprintf(e->file, sizeof e->file, "%s", f->path);
     e->integer = e->entry = 0;
     e->table = "";
     e->why[0] = 0;
@@ -36,7 +36,7 @@ static int glrecord(const glfile *f, int index, const char *problem)
 {
     glerror *e = f->err;
     e->kind = tabledamaged;
-    e->file = f->name;
+    snprintf(e->file, sizeof e->file, "%s", f->path);
     e->integer = f->entry + index;
     e->entry = index;
     e->table = f->table;
@@ -119,12 +119,11 @@ static int glfill(glfile *f, int index)
     return n > 0;
 }
 
-int glbegin(glfile *f, const char *name, glerror *err)
+int glbegin(glfile *f, const char *folder, const char *name, glerror *err)
 {
     f->fd = -1;
     f->stream = nullptr;
     f->err = err;
-    f->name = name;
     f->entry = 0;
     f->table = "";
     f->dest = nullptr;
@@ -132,8 +131,22 @@ int glbegin(glfile *f, const char *name, glerror *err)
     f->taken = 0;
     f->at = f->end = f->buf;
     f->buf[0] = 0;
+    // The folder and the name, with one separator between them; a path too long for
+    // the room is a file that cannot be opened, named as far as it fits.
 #ifdef _WIN32
-    f->stream = fopen(name, "rb");
+    const char *separators = "/\\:";
+#else
+    const char *separators = "/";
+#endif
+    int n =
+        folder == nullptr || folder[0] == 0
+            ? snprintf(f->path, sizeof f->path, "%s", name)
+            : snprintf(f->path, sizeof f->path, "%s%s%s", folder,
+                       strchr(separators, folder[strlen(folder) - 1]) != nullptr ? "" : "/", name);
+    if (n < 0 || n >= static_cast<int>(sizeof f->path))
+        return glunreadable(f);
+#ifdef _WIN32
+    f->stream = fopen(f->path, "rb");
     if (f->stream == nullptr)
         return glunreadable(f);
     // The file is read in pieces into buf: no second buffer in the stream.
@@ -141,7 +154,7 @@ int glbegin(glfile *f, const char *name, glerror *err)
 #else
     // No program is started while a table file is open, so no O_CLOEXEC (on musl it
     // costs a system call of its own).
-    while ((f->fd = open(name, O_RDONLY)) < 0 && errno == EINTR) {}
+    while ((f->fd = open(f->path, O_RDONLY)) < 0 && errno == EINTR) {}
     if (f->fd < 0)
         return glunreadable(f);
 #endif

@@ -15,7 +15,7 @@ struct glfile {
     int fd;             // the open file (POSIX), or -1
     FILE *stream;       // the open file (Windows, binary mode), or null
     glerror *err;       // where the first problem is recorded
-    const char *name;   // the file's name, for messages
+    char path[4096];    // the file as opened (folder and name), for messages
     int entry;          // integers read so far, before the table being read
     const char *table;  // the table being read, for messages, its entries and their range
     int *dest;
@@ -26,9 +26,9 @@ struct glfile {
     unsigned char buf[2048 + 1];  // the piece and its zero byte
 };
 
-// Open a table file by bare name and read its first piece; 0 (with err filled in) when
-// it cannot be opened or read.
-int glbegin(glfile *f, const char *name, glerror *err);
+// Open the table file `name` of `folder` (null: by bare name in the working directory)
+// and read its first piece; 0 (with err filled in) when it cannot be opened or read.
+int glbegin(glfile *f, const char *folder, const char *name, glerror *err);
 
 // Read the next `count` integers of the file, entries 1 to count of the table named
 // `table`, into dest; each must lie within lo and hi. 0 when an integer is missing, is

@@ -2,41 +2,42 @@
 // must lie in before the engine indexes with it.
 #include "tablefile.h"
 
-int hexread(gl4_16array hexinbin, glerror *err)
+int hexread(const char *folder, gl4_16array hexinbin, glerror *err)
 {
     glfile f;
-    if (!glbegin(&f, "hex.dat", err))
+    if (!glbegin(&f, folder, "hex.dat", err))
         return 0;
     int ok = glbits(&f, hexinbin);
     glend(&f);
     return ok;
 }
 
-int desread(gl64array ip, gl64array ipm, glerror *err)
+int desread(const char *folder, gl64array ip, gl64array ipm, glerror *err)
 {
     glfile f;
-    if (!glbegin(&f, "desinp.dat", err))
+    if (!glbegin(&f, folder, "desinp.dat", err))
         return 0;
     int ok = gltable(&f, "IP", 64, 1, 64, ip) && gltable(&f, "inverse IP", 64, 1, 64, ipm);
     glend(&f);
     return ok;
 }
 
-int ksread(gl56array ipc1, gl48array ipc2, glerror *err)
+int ksread(const char *folder, gl56array ipc1, gl48array ipc2, glerror *err)
 {
     glfile f;
-    if (!glbegin(&f, "ksinpu.dat", err))
+    if (!glbegin(&f, folder, "ksinpu.dat", err))
         return 0;
     int ok = gltable(&f, "PC-1", 56, 1, 64, ipc1) && gltable(&f, "PC-2", 48, 1, 56, ipc2);
     glend(&f);
     return ok;
 }
 
-int cyread(gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin, glerror *err)
+int cyread(const char *folder, gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin,
+           glerror *err)
 {
     static const char *const sboxname[8] = {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
     glfile f;
-    if (!glbegin(&f, "cyfuni.dat", err))
+    if (!glbegin(&f, folder, "cyfuni.dat", err))
         return 0;
     int ok = gltable(&f, "E", 48, 1, 32, iet) && gltable(&f, "P", 32, 1, 32, ipp);
     // S1 to S8, each 4 rows of 16 columns, entry (box b, row r, column c) into is[c][r][b].
@@ -52,16 +53,18 @@ int cyread(gl48array iet, gl32array ipp, gl16_4_8array is, gl4_16array ibin, gle
     return ok;
 }
 
-int engineread(enginestate *e, glerror *err)
+int tablesread(const char *folder, destables *t, glerror *err)
 {
-    e->desflg = e->ksflg = e->cyflg = 0;
-    return desread(e->ip, e->ipm, err) && ksread(e->ipc1, e->ipc2, err) &&
-           cyread(e->iet, e->ipp, e->is, e->ibin, err);
+    return desread(folder, t->ip, t->ipinverse, err) && ksread(folder, t->pc1, t->pc2, err) &&
+           cyread(folder, t->expansion, t->p, t->sboxes, t->forms, err);
 }
 
-void hexload(gl4_16array hexinbin)
+void glmessage(const glerror *err, char *text, int size)
 {
-    glerror err;
-    if (!hexread(hexinbin, &err))
-        glfail(&err);
+    if (err->kind == tablecantopen)
+        snprintf(text, static_cast<size_t>(size), "File %s can't be opened", err->file);
+    else
+        snprintf(text, static_cast<size_t>(size),
+                 "File %s is damaged: integer %d (entry %d of %s) %s\n", err->file, err->integer,
+                 err->entry, err->table, err->why);
 }

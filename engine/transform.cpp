@@ -2,28 +2,22 @@
 // and inverse IP, with all round keys made before the first round.
 #include <string.h>
 
-#include "des.h"
+#include "rounds.h"
 
 // The transform of `rounds` rounds (1 to 16), showing each step to `obs` when there is
 // one; `decrypt` stores round key n in row rounds - 1 - n of kns, so that the rounds
 // apply the keys in reverse order.
-static void transform(const int *inpt, const int *key, int *jotput, int decrypt, int rounds,
-                      int *desflg, gl64array ip, gl64array ipm, int *ksflg, gl56array ipc1,
-                      gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet, gl32array ipp,
-                      gl16_4_8array is, gl4_16array ibin, const desobserver *obs)
+void desrounds(const int *inpt, const int *key, int *jotput, int decrypt, int rounds,
+               const gl64array ip, const gl64array ipm, const gl56array ipc1, const gl48array ipc2,
+               gl56array glicd, const gl48array iet, const gl32array ipp, const gl16_4_8array is,
+               const gl4_16array ibin, const desobserver *obs)
 {
     int kns[16][48];  // the round keys, kns[c] being the one that round c uses
     int itmp[64];
-    if (*desflg) {
-        *desflg = 0;
-        glerror err;
-        if (!desread(ip, ipm, &err))
-            glfail(&err);
-    }
     // The round keys, always made in increasing order.
     for (int n = 0; n < rounds; n++) {
         int *kn = kns[decrypt ? rounds - 1 - n : n];
-        ks(key, n, kn, ksflg, ipc1, ipc2, glicd);
+        ksround(key, n, kn, ipc1, ipc2, glicd);
         if (obs != nullptr && obs->keyround != nullptr)
             obs->keyround(obs->context, n, glicd, kn);
     }
@@ -37,7 +31,7 @@ static void transform(const int *inpt, const int *key, int *jotput, int decrypt,
     int *l = itmp, *r = itmp + 32;
     for (int i = 0; i < rounds; i++) {
         int f[32];
-        cyfun(r, kns[i], f, cyflg, iet, ipp, is, ibin);
+        cyround(r, kns[i], f, iet, ipp, is, ibin);
         for (int j = 0; j < 32; j++)
             l[j] ^= f[j];
         int *t = l;
@@ -55,32 +49,15 @@ static void transform(const int *inpt, const int *key, int *jotput, int decrypt,
         obs->final(obs->context, preoutput, jotput);
 }
 
-// Encrypt: IP, sixteen rounds, the halves exchanged, inverse IP.
-void des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
-         int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
-         gl32array ipp, gl16_4_8array is, gl4_16array ibin)
-{
-    transform(inpt, key, jotput, 0, 16, desflg, ip, ipm, ksflg, ipc1, ipc2, glicd, cyflg, iet, ipp,
-              is, ibin, nullptr);
-}
-
-// Decrypt: the same with the round keys in reverse order.
-void d_des(const int *inpt, const int *key, int *jotput, int *desflg, gl64array ip, gl64array ipm,
-           int *ksflg, gl56array ipc1, gl48array ipc2, gl56array glicd, int *cyflg, gl48array iet,
-           gl32array ipp, gl16_4_8array is, gl4_16array ibin)
-{
-    transform(inpt, key, jotput, 1, 16, desflg, ip, ipm, ksflg, ipc1, ipc2, glicd, cyflg, iet, ipp,
-              is, ibin, nullptr);
-}
-
-// The transform on a caller's state, for any number of rounds from 1 to 16.
-void desrun(enginestate *e, const int *inpt, const int *key, int *jotput, int decrypt, int rounds,
-            const desobserver *obs)
+// The transform with a table set, for any number of rounds from 1 to 16.
+void desrun(const destables *t, const int *inpt, const int *key, int *jotput, int decrypt,
+            int rounds, const desobserver *obs)
 {
     if (rounds < 1)
         rounds = 1;
     if (rounds > 16)
         rounds = 16;
-    transform(inpt, key, jotput, decrypt, rounds, &e->desflg, e->ip, e->ipm, &e->ksflg, e->ipc1,
-              e->ipc2, e->glicd, &e->cyflg, e->iet, e->ipp, e->is, e->ibin, obs);
+    gl56array cd;
+    desrounds(inpt, key, jotput, decrypt != 0, rounds, t->ip, t->ipinverse, t->pc1, t->pc2, cd,
+              t->expansion, t->p, t->sboxes, t->forms, obs);
 }

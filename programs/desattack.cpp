@@ -1,10 +1,9 @@
 // desattack: differential and linear cryptanalysis of DES reduced to a few rounds, on
 // the table files of a folder. The program plays both sides: an oracle that encrypts
 // under a secret key, and an attacker that sees only the texts the oracle gives it.
-//   desattack differential --rounds N [--pairs P] [--key KEY] [--seed S] [DIR]
-//   desattack linear --rounds N [--texts T] [--key KEY] [--seed S] [DIR]
-//   desattack search differential|linear [--rounds N] [--seconds S] [DIR]
-#include <cerrno>
+//   desattack differential --rounds N [--pairs P] [OPTIONS] [--tables DIR | DIR]
+//   desattack linear --rounds N [--texts T] [OPTIONS] [--tables DIR | DIR]
+//   desattack search differential|linear [--rounds N] [--seconds S] [--tables DIR | DIR]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +21,19 @@
 
 #include "attack.h"
 #include "attackreport.h"
+#include "bits.h"
+#include "cmdline.h"
 #include "dialogue.h"
 #include "oracle.h"
+#include "tablefolder.h"
+#include "text.h"
 
 static const char usage[] =
-    "usage: desattack differential --rounds N [--pairs P] [--key KEY] [--seed S] [DIR]\n"
-    "       desattack linear --rounds N [--texts T] [--key KEY] [--seed S] [DIR]\n"
+    "usage: desattack differential --rounds N [--pairs P] [OPTIONS] [--tables DIR | DIR]\n"
+    "       desattack linear --rounds N [--texts T] [OPTIONS] [--tables DIR | DIR]\n"
     "       desattack search differential|linear [--rounds N] [--seconds S] [DIR]\n";
 
-static const char help[] =
+static const char intro[] =
     "desattack: differential and linear cryptanalysis of DES reduced to N rounds\n"
     "(1 to 16), on the table files of DIR (default: the working directory). An\n"
     "oracle encrypts under a secret key; the attacker sees only its texts, finds a\n"
@@ -45,54 +48,57 @@ static const char help[] =
     "  desattack search linear             the best linear approximations of 1 to N\n"
     "                                      rounds (default N: 8 and 16), each proven\n"
     "                                      best or the best found in --seconds S\n"
-    "                                      (default 300)\n"
-    "\n"
-    "  --pairs P, --texts T  pairs or texts to use (default: as many as the\n"
-    "                        probabilities predict); 2^K is taken too\n"
-    "  --key KEY             the secret key, 16 hexadecimal digits (default: drawn\n"
-    "                        from the seed)\n"
-    "  --seed S              the seed of every random choice (default: a fresh one,\n"
-    "                        printed so that the run can be repeated)\n"
-    "  --search-limit B      search the rest of the key when at most 2^B keys are\n"
-    "                        left (default 24, at most 40)\n"
-    "  --json                the report as one JSON object\n"
-    "  -h, --help            this text\n"
+    "\n";
+
+static const char outro[] =
     "\n"
     "Exit status: 0 when what the attack recovered is right, 3 when it is not or no\n"
-    "attack could be made, 1 when a table file cannot be used, 2 for a wrong command.\n"
+    "attack could be made, 1 when a table file or its folder cannot be used or the\n"
+    "output cannot be written, 2 for a wrong command line.\n"
     "Examples: desattack differential --rounds 6\n"
     "          desattack linear --rounds 8 --seed 1\n";
 
-// A wrong command line: what is wrong and the usage on standard error, status 2.
-static int argumenterror(const std::string &what)
-{
-    fprintf(stderr, "desattack: %s\n%s", what.c_str(), usage);
-    return 2;
-}
-
-// A whole decimal number in text, within lo..hi; or, when powers is set, 2^K.
-static int parsenumber(const char *text, unsigned long long lo, unsigned long long hi, int powers,
-                       unsigned long long *value)
-{
-    const char *digits = text;
-    if (powers && strncmp(text, "2^", 2) == 0)
-        digits = text + 2;
-    if (*digits < '0' || *digits > '9')
-        return 0;
-    unsigned long long v = 0;
-    for (const char *c = digits; *c != 0; c++) {
-        if (*c < '0' || *c > '9' || v > (~0ULL - 9) / 10)
-            return 0;
-        v = v * 10 + static_cast<unsigned long long>(*c - '0');
-    }
-    if (digits != text) {
-        if (v > 62)
-            return 0;
-        v = 1ULL << v;
-    }
-    *value = v;
-    return v >= lo && v <= hi;
-}
+enum {
+    optrounds,
+    optpairs,
+    opttexts,
+    optkey,
+    optseed,
+    optlimit,
+    optseconds,
+    optjson,
+    opttables,
+    opthelp
+};
+static const optionspec options[] = {
+    {"--rounds", nullptr, optionnumber, 1, 16, "N", "a number of rounds",
+     "the rounds of DES to attack, 1 to 16"},
+    {"--pairs", nullptr, optionpower, 1, 1ULL << 22, "P", "a number of pairs",
+     "pairs (differential) to use, 1 to 2^22 (default:\nas many as the probabilities predict); 2^K "
+     "is\ntaken too"},
+    {"--texts", nullptr, optionpower, 1, 1ULL << 26, "T", "a number of texts",
+     "texts (linear) to use, 1 to 2^26, the same way"},
+    {"--key", nullptr, optiontext, 0, 0, "KEY", "a key",
+     "the secret key, 16 hexadecimal digits (default:\ndrawn from the seed)"},
+    {"--seed", nullptr, optionnumber, 0, ~0ULL, "S", "a number",
+     "the seed of every random choice (default: a fresh\none, printed so that the run can be "
+     "repeated)"},
+    {"--search-limit", nullptr, optionnumber, 0, 40, "B", "a number",
+     "search the rest of the key when at most 2^B keys\nare left (default 24, at most 40)"},
+    {"--seconds", nullptr, optionnumber, 1, 86400, "S", "a number of seconds",
+     "search: the most time the search takes (default\n300)"},
+    {"--json", nullptr, optionflag, 0, 0, nullptr, nullptr, "the report as one JSON object"},
+    {"--tables", nullptr, optiontext, 0, 0, "DIR", "a folder",
+     "the folder of the table files (or DIR alone)"},
+    {"--help", "-h", optionflag, 0, 0, nullptr, nullptr, "this text"},
+};
+static const commandspec command = {"desattack",
+                                    usage,
+                                    intro,
+                                    outro,
+                                    options,
+                                    static_cast<int>(sizeof options / sizeof options[0]),
+                                    3};
 
 // 16 hexadecimal digits as a 64-bit key.
 static int parsekey(const char *text, uint64_t *key)
@@ -101,7 +107,7 @@ static int parsekey(const char *text, uint64_t *key)
         return 0;
     *key = 0;
     for (int i = 0; i < 16; i++) {
-        int d = hexdigit(text[i]);
+        int d = digitvalue(text[i]);
         if (d < 0)
             return 0;
         *key = *key << 4 | static_cast<uint64_t>(d);
@@ -168,169 +174,120 @@ static void showprogress(void *context, const char *what, double done, double to
     fflush(stderr);
 }
 
-// Enter dir (when not null) and read the table files there into e; on a problem the
-// message, and 0 (or the end of the process, as for the other programs).
-static int readtables(const char *dir, enginestate *e)
+// desattack search differential|linear: the tables of the best characteristics or
+// linear trails of 1 to N rounds; the options v and the operands after "search".
+static int searchcommand(const optionvalue *v, const char **operands, int noperands)
 {
-    if (dir != nullptr) {
-#ifdef _WIN32
-        int entered = _chdir(dir) == 0;
-#else
-        int entered = chdir(dir) == 0;
-#endif
-        if (!entered) {
-            printf("desattack: the folder %s cannot be entered: %s\n", dir, strerror(errno));
-            return 0;
-        }
+    if (noperands < 2)
+        return commanderror(&command, "search needs what to search: differential or linear", "");
+    std::string kind = operands[1];
+    if (kind != "differential" && kind != "linear") {
+        char shown[80];
+        quote(operands[1], shown);
+        return commanderror(&command, ("unknown search " + std::string(shown)).c_str(),
+                            "differential or linear");
     }
-    glerror err;
-    if (!engineread(e, &err))
-        glfail(&err);
-    return 1;
-}
-
-// desattack search differential|linear [--rounds N] [--seconds S] [--json] [DIR]: the
-// tables of the best characteristics or linear trails.
-static int searchcommand(int argc, char **argv)
-{
-    if (argc < 3)
-        return argumenterror("search needs what to search: differential or linear");
-    std::string kind = argv[2];
-    if (kind != "differential" && kind != "linear")
-        return argumenterror("unknown search " + kind + ": differential or linear");
+    for (int o : {optpairs, opttexts, optkey, optseed, optlimit})
+        if (v[o].given)
+            return commanderror(&command,
+                                (std::string(options[o].name) + " is not for search").c_str(), "");
+    if (noperands > 2 && v[opttables].given)
+        return commanderror(&command, "give the folder once: --tables DIR or DIR", "");
+    const char *dir = v[opttables].given ? v[opttables].text
+                      : noperands > 2    ? operands[2]
+                                         : nullptr;
     int linear = kind == "linear";
-    unsigned long long rounds = linear ? 16 : 8, seconds = 300;
-    int json = 0;
-    const char *dir = nullptr;
-    for (int i = 3; i < argc; i++) {
-        std::string a = argv[i], value;
-        if (a == "--json") {
-            json = 1;
-            continue;
-        }
-        if (a[0] != '-' || a == "-") {
-            if (dir != nullptr)
-                return argumenterror("one argument too many: " + a);
-            dir = argv[i];
-            continue;
-        }
-        size_t eq = a.find('=');
-        std::string name = a.substr(0, eq);
-        if (name != "--rounds" && name != "--seconds")
-            return argumenterror("unknown option " + a + " for search");
-        if (eq != std::string::npos)
-            value = a.substr(eq + 1);
-        else if (i + 1 < argc)
-            value = argv[++i];
-        else
-            return argumenterror(name + " needs a value");
-        if (name == "--rounds" && !parsenumber(value.c_str(), 1, 16, 0, &rounds))
-            return argumenterror("--rounds takes a number from 1 to 16, not " + value);
-        if (name == "--seconds" && !parsenumber(value.c_str(), 1, 86400, 0, &seconds))
-            return argumenterror("--seconds takes a number from 1 to 86400, not " + value);
-    }
-    enginestate e;
-    if (!readtables(dir, &e))
-        return 1;
+    int rounds = static_cast<int>(v[optrounds].given ? v[optrounds].number : linear ? 16 : 8);
+    double seconds = static_cast<double>(v[optseconds].given ? v[optseconds].number : 300);
+    char folder[4096];
+    if (!folderpath(dir, folder, sizeof folder))
+        return folderproblem("desattack", dir != nullptr ? dir : ".");
+    destables e;
+    glerror err;
+    if (!tablesread(dir, &e, &err))
+        return tableproblem("desattack", dir, &err);
     static cipherview view;
     if (!viewmake(&e, &view)) {
         printf("desattack: no search: %s.\n", view.problem);
-        return 3;
+        return outputstatus("desattack") != 0 ? statustables : statusnegative;
     }
     progressline line = {errorterminal(), "", 0, -1, {}};
-    searchlimits limits = {static_cast<double>(seconds), {&line, showprogress}};
+    searchlimits limits = {seconds, {&line, showprogress}};
     static besttable table;
-    searchbest(&view, linear, static_cast<int>(rounds), &limits, &table);
-    if (json)
+    searchbest(&view, linear, rounds, &limits, &table);
+    if (v[optjson].given)
         printbestjson(&view, dir != nullptr ? dir : ".", &table);
     else
         printbest(&view, dir != nullptr ? dir : ".", &table);
     if (outputstatus("desattack") != 0)
-        return 1;
-    return table.rounds == table.asked ? 0 : 3;
+        return statustables;
+    int all = table.rounds == table.asked;
+    for (int k = 1; k <= table.rounds; k++)
+        all = all && table.proven[k];
+    return all ? statusdone : statusnegative;
 }
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
-        fputs(help, stdout);
-        return outputstatus("desattack");
+    optionvalue v[sizeof options / sizeof options[0]];
+    const char *operands[3];
+    int noperands;
+    int status;
+    if (!parsecommand(&command, argc, argv, v, operands, &noperands, &status))
+        return status;
+    if (noperands == 0)
+        return commanderror(&command, "missing the attack: differential or linear", "");
+    if (strcmp(operands[0], "search") == 0)
+        return searchcommand(v, operands, noperands);
+    if (noperands > 2) {
+        char shown[80];
+        quote(operands[2], shown);
+        return commanderror(&command, ("one argument too many: " + std::string(shown)).c_str(), "");
     }
-    if (argc < 2)
-        return argumenterror("missing the attack: differential or linear");
-    if (strcmp(argv[1], "search") == 0)
-        return searchcommand(argc, argv);
-    std::string attack = argv[1];
-    if (attack != "differential" && attack != "linear")
-        return argumenterror("unknown attack " + attack + ": differential or linear");
+    if (v[optseconds].given)
+        return commanderror(&command, "--seconds is for search", "");
+    std::string attack = operands[0];
+    if (attack != "differential" && attack != "linear") {
+        char shown[80];
+        quote(operands[0], shown);
+        return commanderror(&command, ("unknown attack " + std::string(shown)).c_str(),
+                            "differential or linear");
+    }
     int linear = attack == "linear";
-    unsigned long long rounds = 0, texts = 0, seed = 0, limit = 24;
+    if (!v[optrounds].given)
+        return commanderror(&command, "missing --rounds N", "");
+    if (v[linear ? optpairs : opttexts].given)
+        return commanderror(&command,
+                            linear ? "--pairs is for the differential attack; the linear one "
+                                     "takes --texts"
+                                   : "--texts is for the linear attack; the differential one "
+                                     "takes --pairs",
+                            "");
+    if (noperands > 1 && v[opttables].given)
+        return commanderror(&command, "give the folder once: --tables DIR or DIR", "");
+    const char *dir = v[opttables].given ? v[opttables].text
+                      : noperands > 1    ? operands[1]
+                                         : nullptr;
+    unsigned long long rounds = v[optrounds].number;
+    unsigned long long texts = v[linear ? opttexts : optpairs].number;
+    unsigned long long seed = v[optseed].number;
+    unsigned long long limit = v[optlimit].given ? v[optlimit].number : 24;
+    int json = v[optjson].given, seedgiven = v[optseed].given, keygiven = v[optkey].given;
     uint64_t key = 0;
-    int json = 0, seedgiven = 0, keygiven = 0;
-    const char *dir = nullptr;
-    for (int i = 2; i < argc; i++) {
-        std::string a = argv[i], value;
-        if (a == "-h" || a == "--help") {
-            fputs(help, stdout);
-            return outputstatus("desattack");
-        }
-        if (a == "--json") {
-            json = 1;
-            continue;
-        }
-        if (a[0] != '-' || a == "-") {
-            if (dir != nullptr)
-                return argumenterror("one argument too many: " + a);
-            dir = argv[i];
-            continue;
-        }
-        size_t eq = a.find('=');
-        std::string name = a.substr(0, eq);
-        if (name != "--rounds" && name != "--pairs" && name != "--texts" && name != "--key" &&
-            name != "--seed" && name != "--search-limit")
-            return argumenterror("unknown option " + a);
-        if (eq != std::string::npos)
-            value = a.substr(eq + 1);
-        else if (i + 1 < argc)
-            value = argv[++i];
-        else
-            return argumenterror(name + " needs a value");
-        if (name == "--rounds") {
-            if (!parsenumber(value.c_str(), 1, 16, 0, &rounds))
-                return argumenterror("--rounds takes a number from 1 to 16, not " + value);
-        } else if (name == "--pairs" || name == "--texts") {
-            if (name == (linear ? "--pairs" : "--texts")) {
-                std::string what = name;
-                what += linear ? " is for the differential attack; the linear one takes --texts"
-                               : " is for the linear attack; the differential one takes --pairs";
-                return argumenterror(what);
-            }
-            unsigned long long most = linear ? 1ULL << 26 : 1ULL << 22;
-            if (!parsenumber(value.c_str(), 1, most, 1, &texts)) {
-                std::string what = name;
-                what += linear ? " takes a number from 1 to 2^26, not "
-                               : " takes a number from 1 to 2^22, not ";
-                return argumenterror(what + value);
-            }
-        } else if (name == "--key") {
-            if (!parsekey(value.c_str(), &key))
-                return argumenterror("--key takes 16 hexadecimal digits, not " + value);
-            keygiven = 1;
-        } else if (name == "--seed") {
-            if (!parsenumber(value.c_str(), 0, ~0ULL, 0, &seed))
-                return argumenterror("--seed takes a whole number from 0 to 2^64 - 1, not " +
-                                     value);
-            seedgiven = 1;
-        } else if (!parsenumber(value.c_str(), 0, 40, 0, &limit)) {
-            return argumenterror("--search-limit takes a number from 0 to 40, not " + value);
-        }
+    if (keygiven && !parsekey(v[optkey].text, &key)) {
+        char shown[80];
+        quote(v[optkey].text, shown);
+        return commanderror(&command, ("--key " + std::string(shown)).c_str(),
+                            "not 16 hexadecimal digits");
     }
-    if (rounds == 0)
-        return argumenterror("missing --rounds N");
 
-    enginestate e;
-    if (!readtables(dir, &e))
-        return 1;
+    char folder[4096];
+    if (!folderpath(dir, folder, sizeof folder))
+        return folderproblem("desattack", dir != nullptr ? dir : ".");
+    destables e;
+    glerror err;
+    if (!tablesread(dir, &e, &err))
+        return tableproblem("desattack", dir, &err);
 
     if (!seedgiven) {
         std::random_device device;
@@ -379,6 +336,6 @@ int main(int argc, char **argv)
         printreport(&view, &run, &result);
     int right = attackright(&view, &run, &result);
     if (outputstatus("desattack") != 0)
-        return 1;
-    return right ? 0 : 3;
+        return statustables;
+    return right ? statusdone : statusnegative;
 }

@@ -7,9 +7,12 @@
 #include <time.h>
 
 #include "check.h"
+#include "cmdline.h"
 #include "dialogue.h"
 #include "pager.h"
 #include "quiz.h"
+#include "tablefolder.h"
+#include "text.h"
 #include "textline.h"
 #include "trace.h"
 
@@ -20,15 +23,18 @@ static const char usage[] =
     "       destrace --quiz [-d] [--rounds N] [--keys | --round N] [BLOCK KEY]\n"
     "       destrace -h | --help\n";
 
-static const char help[] =
+static const char intro[] =
     "destrace: every step of DES (FIPS PUB 46-3) on one 64-bit block, from the table\n"
-    "files in the working directory; a check of a computation by hand; a quiz.\n"
+    "files in the working directory (or --tables DIR); a check of a computation by\n"
+    "hand; a quiz.\n"
     "\n"
     "  destrace BLOCK KEY              trace encrypting BLOCK under KEY\n"
     "  destrace -d BLOCK KEY           trace decrypting BLOCK under KEY\n"
-    "  destrace BLOCK KEY --vs BLOCK2  compare BLOCK with BLOCK2, round by round\n"
+    "  destrace BLOCK KEY --vs BLOCK2  compare the runs on BLOCK and on BLOCK2 under\n"
+    "                                  KEY, round by round\n"
     "  destrace BLOCK KEY --vs-key KEY2\n"
-    "                                  compare KEY with KEY2, round by round\n"
+    "                                  compare the runs on BLOCK under KEY and under\n"
+    "                                  KEY2, round by round\n"
     "  destrace --check WORKSHEET BLOCK KEY\n"
     "                                  check the values of a computation by hand in\n"
     "                                  the file WORKSHEET (-: standard input)\n"
@@ -38,13 +44,10 @@ static const char help[] =
     "                                  e or Enter encrypts); at a terminal the trace\n"
     "                                  is shown through $PAGER, else less (on\n"
     "                                  Windows more)\n"
-    "  destrace -h, --help             this text\n"
-    "\n"
-    "  -d          decrypt (with any of the above)\n"
-    "  --keys      the key schedule only (trace, quiz)\n"
-    "  --round N   round N only, with the key schedule round of its key (trace, quiz)\n"
-    "  --rounds N  DES of N rounds, 1 to 16: N rounds, the swap and inverse IP\n"
-    "  --          the end of the options\n"
+    "\n";
+
+static const char outro[] =
+    "  --                    the end of the options\n"
     "\n"
     "BLOCK, KEY, BLOCK2 and KEY2 are 16 hexadecimal digits each (0-9, a-f or A-F).\n"
     "\n"
@@ -65,21 +68,51 @@ static const char help[] =
     "Each value given is right or wrong; at the first wrong one, the check says what\n"
     "it is made from and which usual mistake gives it.\n"
     "\n"
-    "Exit status: 0 done, every value of a worksheet right; 1 a table file cannot be\n"
-    "read or the output not written; 2 a wrong command line, or a worksheet that\n"
-    "cannot be read; 3 a value of the worksheet is wrong.\n"
+    "Exit status: 0 done, every value of a worksheet right; 1 a table file or its\n"
+    "folder cannot be used, the input read or the output written; 2 a wrong command\n"
+    "line, or a worksheet that cannot be read; 3 a value of the worksheet is wrong.\n"
     "\n"
     "Example: destrace 0123456789abcdef 133457799bbcdff1 | less\n";
 
-// A malformed command line: what is wrong, on one line or two so that it stays within
-// 80 columns, and the usage lines on standard error.
+enum {
+    optdecrypt,
+    optrounds,
+    optround,
+    optkeys,
+    optvs,
+    optvskey,
+    optcheck,
+    optquiz,
+    opttables,
+    opthelp
+};
+static const optionspec options[] = {
+    {"-d", nullptr, optionflag, 0, 0, nullptr, nullptr, "decrypt (with any of the above)"},
+    {"--rounds", nullptr, optionnumber, 1, 16, "N", "a number of rounds",
+     "DES of N rounds, 1 to 16: N rounds, the swap and\ninverse IP"},
+    {"--round", nullptr, optionnumber, 1, 16, "N", "a round",
+     "round N only, with the key schedule round of its\nkey (trace, quiz)"},
+    {"--keys", nullptr, optionflag, 0, 0, nullptr, nullptr, "the key schedule only (trace, quiz)"},
+    {"--vs", nullptr, optiontext, 0, 0, "BLOCK2", "a second block",
+     "compare with the run on BLOCK2, round by round"},
+    {"--vs-key", nullptr, optiontext, 0, 0, "KEY2", "a second key",
+     "compare with the run under KEY2, round by round"},
+    {"--check", nullptr, optiontext, 0, 0, "WORKSHEET", "a worksheet",
+     "check the values in the file WORKSHEET (-: standard\ninput)"},
+    {"--quiz", nullptr, optionflag, 0, 0, nullptr, nullptr,
+     "ask for one value after the other (block and key at\nrandom when not given)"},
+    {"--tables", nullptr, optiontext, 0, 0, "DIR", "a folder",
+     "read the table files from DIR (default: the working\ndirectory)"},
+    {"--help", "-h", optionflag, 0, 0, nullptr, nullptr, "this text"},
+};
+static const commandspec commandline = {
+    "destrace", usage, intro, outro, options, static_cast<int>(sizeof options / sizeof options[0]),
+    2};
+
+// A malformed command line: what is wrong and the usage lines on standard error.
 static int argumenterror(const char *what, const char *detail)
 {
-    if (detail[0] != 0 && strlen(what) + strlen(detail) > 68)
-        fprintf(stderr, "destrace: %s:\n  %s\n%s", what, detail, usage);
-    else
-        fprintf(stderr, "destrace: %s%s%s\n%s", what, detail[0] ? ": " : "", detail, usage);
-    return 2;
+    return commanderror(&commandline, what, detail);
 }
 
 // The argument as a message shows it, after `what`: "block 0123...".
@@ -121,100 +154,43 @@ static int checkdigits(const char *what, const char *arg)
     return 0;
 }
 
-// A number of rounds or a round, 1 to 16; 0 when arg is not one.
-static int roundnumber(const char *arg)
-{
-    size_t n = arg == nullptr ? 0 : strlen(arg);
-    if (n == 0 || n > 2 || strspn(arg, "0123456789") != n)
-        return 0;
-    int value = n == 1 ? arg[0] - '0' : 10 * (arg[0] - '0') + arg[1] - '0';
-    return value >= 1 && value <= 16 ? value : 0;
-}
-
 // The command line.
 struct command {
     int decrypt, rounds, check, quiz;
     traceselection sel;
-    const char *block, *key, *block2, *key2, *worksheet;
+    const char *block, *key, *block2, *key2, *worksheet, *tables;
 };
 
 // Read the command line into c; 0 when done (help printed, or an error said), with the
 // exit status in *status.
 static int parse(int argc, char **argv, command *c, int *status)
 {
-    *c = {0, 16, 0, 0, {0, 0}, nullptr, nullptr, nullptr, nullptr, nullptr};
-    *status = 2;
-    // -h or --help wherever it stands before "--".
-    for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; i++)
-        if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
-            fputs(help, stdout);
-            *status = outputstatus("destrace");
-            return 0;
-        }
-    int options = 1, rounds = 0, round = 0;
-    char name[120];
-    for (int i = 1; i < argc; i++) {
-        const char *a = argv[i];
-        int takes = options && (strcmp(a, "--vs") == 0 || strcmp(a, "--vs-key") == 0 ||
-                                strcmp(a, "--check") == 0 || strcmp(a, "--round") == 0 ||
-                                strcmp(a, "--rounds") == 0);
-        if (takes && i + 1 == argc) {
-            static const char *const needs[][2] = {{"--vs", "a second block"},
-                                                   {"--vs-key", "a second key"},
-                                                   {"--check", "a worksheet"},
-                                                   {"--round", "a round"},
-                                                   {"--rounds", "a number of rounds"}};
-            for (const auto &n : needs)
-                if (strcmp(a, n[0]) == 0)
-                    fprintf(stderr, "destrace: %s needs %s\n%s", a, n[1], usage);
-            return 0;
-        }
-        const char *value = takes ? argv[++i] : nullptr;
-        if (options && strcmp(a, "--") == 0) {
-            options = 0;
-        } else if (options && strcmp(a, "-d") == 0) {
-            c->decrypt = 1;
-        } else if (options && (strcmp(a, "--vs") == 0 || strcmp(a, "--vs-key") == 0)) {
-            if (c->block2 != nullptr || c->key2 != nullptr) {
-                argumenterror("give one of --vs and --vs-key, once", "");
-                return 0;
-            }
-            (strcmp(a, "--vs") == 0 ? c->block2 : c->key2) = value;
-        } else if (options && strcmp(a, "--check") == 0) {
-            c->check = 1;
-            c->worksheet = value;
-        } else if (options && strcmp(a, "--quiz") == 0) {
-            c->quiz = 1;
-        } else if (options && strcmp(a, "--keys") == 0) {
-            c->sel.keys = 1;
-        } else if (options && (strcmp(a, "--round") == 0 || strcmp(a, "--rounds") == 0)) {
-            int n = roundnumber(value);
-            if (n == 0) {
-                named(a, value, name, sizeof name);
-                argumenterror(name, "not a number from 1 to 16");
-                return 0;
-            }
-            (strcmp(a, "--round") == 0 ? round : rounds) = n;
-        } else if (options && a[0] == '-' && a[1] != 0) {
-            named("unknown option", a, name, sizeof name);
-            argumenterror(name, "");
-            return 0;
-        } else if (c->block == nullptr) {
-            c->block = a;
-        } else if (c->key == nullptr) {
-            c->key = a;
-        } else {
-            named("one argument too many:", a, name, sizeof name);
-            argumenterror(name, "");
-            return 0;
-        }
-    }
-    if (rounds > 0)
-        c->rounds = rounds;
+    *c = {0, 16, 0, 0, {0, 0}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    optionvalue v[sizeof options / sizeof options[0]];
+    const char *operands[2];
+    int noperands;
+    if (!parsecommand(&commandline, argc, argv, v, operands, &noperands, status))
+        return 0;
+    *status = statuscommand;
+    c->decrypt = v[optdecrypt].given > 0;
+    c->check = v[optcheck].given > 0;
+    c->worksheet = v[optcheck].text;
+    c->quiz = v[optquiz].given > 0;
+    c->sel.keys = v[optkeys].given > 0;
+    c->block2 = v[optvs].text;
+    c->key2 = v[optvskey].text;
+    c->tables = v[opttables].text;
+    if (v[optrounds].given)
+        c->rounds = static_cast<int>(v[optrounds].number);
+    int round = v[optround].given ? static_cast<int>(v[optround].number) : 0;
     c->sel.round = round;
+    c->block = noperands > 0 ? operands[0] : nullptr;
+    c->key = noperands > 1 ? operands[1] : nullptr;
     int compare = c->block2 != nullptr || c->key2 != nullptr, part = c->sel.keys || round > 0;
     const char *clash = nullptr;
-    if (c->check && c->quiz)
+    if (v[optvs].given + v[optvskey].given > 1)
+        clash = "give one of --vs and --vs-key, once";
+    else if (c->check && c->quiz)
         clash = "give one of --check and --quiz";
     else if ((c->check || c->quiz) && compare)
         clash = "--vs and --vs-key compare traces";
@@ -226,6 +202,7 @@ static int parse(int argc, char **argv, command *c, int *status)
         argumenterror(clash, "");
         return 0;
     }
+    char name[120];
     if (round > c->rounds) {
         snprintf(name, sizeof name, "--round %d: there %s only %d round%s", round,
                  c->rounds == 1 ? "is" : "are", c->rounds, c->rounds == 1 ? "" : "s");
@@ -270,7 +247,7 @@ static void randomdigits(char *text)
 // A recorded run and the tables it was made with.
 struct recordedrun {
     const desrecord *rec;
-    enginestate *e;
+    destables *e;
 };
 
 // The whole trace of a recorded run, for the pager.
@@ -319,13 +296,17 @@ static int askdirection()
 
 // In the dialogue: ask for the direction, then show the trace, through the pager at a
 // terminal.
-static void asktrace(const int *inpt, const int *key, enginestate *e)
+static void asktrace(const int *inpt, const int *key)
 {
     int decrypt = askdirection();
     putchar('\n');
+    destables e;
+    glerror err;
+    if (!tablesread(nullptr, &e, &err))
+        glfail(&err);
     desrecord rec;
-    desrecordrun(e, inpt, key, decrypt, 16, &rec);
-    recordedrun run = {&rec, e};
+    desrecordrun(&e, inpt, key, decrypt, 16, &rec);
+    recordedrun run = {&rec, &e};
     paged(printpaged, &run);
 }
 
@@ -365,8 +346,13 @@ int main(int argc, char **argv)
 
     gl4_16array hexinbin;
     gl64array inpt, k, inpt2, k2;
-    enginestate e;
-    hexload(hexinbin);
+    static destables e;
+    static glerror err;
+    char folder[4096];
+    if (!folderpath(c.tables, folder, sizeof folder))
+        return folderproblem("destrace", c.tables != nullptr ? c.tables : ".");
+    if (!hexread(c.tables, hexinbin, &err) || !tablesread(c.tables, &e, &err))
+        return tableproblem("destrace", c.tables, &err);
     HEXTOBIN(block, inpt, hexinbin);
     HEXTOBIN(key, k, hexinbin);
     desrecord rec;

@@ -109,7 +109,7 @@ cipherview *standardview()
     static cipherview v;
     static bool made = false;
     if (!made) {
-        enginestate e;
+        destables e;
         standardstate(&e);
         made = viewmake(&e, &v);
     }
@@ -146,7 +146,7 @@ struct run {
     int right = 1;  // every group's chosen value is the secret's
 };
 
-void attack(const cipherview *v, const enginestate *e, uint64_t key, int rounds, int linear,
+void attack(const cipherview *v, const destables *e, uint64_t key, int rounds, int linear,
             long texts, uint64_t seed, run *out)
 {
     oracle *o = oraclenew(e, key, rounds, seed + 1, 2);
@@ -363,7 +363,7 @@ TEST(AttackSearch, EightRoundEquationIsMatsuis)
 
 TEST(AttackProbabilities, CharacteristicAndApproximationHoldAsPredicted)
 {
-    enginestate e;
+    destables e;
     standardstate(&e);
     std::mt19937_64 random(3);
     const int samples = 40000;
@@ -431,7 +431,7 @@ void recount3(const run &x, int rounds)
 
 TEST(DifferentialAttack, ThreeRoundsOnTheStandardTables)
 {
-    enginestate e;
+    destables e;
     standardstate(&e);
     run x;
     attack(standardview(), &e, secret, 3, 0, 0, 5, &x);
@@ -447,7 +447,7 @@ TEST(DifferentialAttack, ThreeRoundsOnSboxesOfRandomPermutationRows)
 {
     std::mt19937_64 random(17);
     for (int set = 0; set < 3; set++) {
-        enginestate e;
+        destables e;
         standardstate(&e);
         for (int b = 0; b < 8; b++)
             for (int r = 0; r < 4; r++) {
@@ -457,7 +457,7 @@ TEST(DifferentialAttack, ThreeRoundsOnSboxesOfRandomPermutationRows)
                 for (int c = 15; c > 0; c--)
                     std::swap(row[c], row[random() % static_cast<uint64_t>(c + 1)]);
                 for (int c = 0; c < 16; c++)
-                    e.is[c][r][b] = row[c];
+                    e.sboxes[c][r][b] = row[c];
             }
         cipherview v;
         ASSERT_TRUE(viewmake(&e, &v));
@@ -472,7 +472,7 @@ TEST(DifferentialAttack, ThreeRoundsOnSboxesOfRandomPermutationRows)
 
 TEST(DifferentialAttack, SixRoundsOnTheStandardTables)
 {
-    enginestate e;
+    destables e;
     standardstate(&e);
     run x;
     attack(standardview(), &e, secret, 6, 0, 0, 5, &x);
@@ -489,7 +489,7 @@ TEST(DifferentialAttack, SixRoundsOnTheStandardTables)
 
 TEST(DifferentialAttack, FourToSixRoundsOverTwentyKeys)
 {
-    enginestate e;
+    destables e;
     standardstate(&e);
     for (int rounds = 4; rounds <= 6; rounds++) {
         int found = 0;
@@ -504,7 +504,7 @@ TEST(DifferentialAttack, FourToSixRoundsOverTwentyKeys)
 
 TEST(LinearAttack, AlgorithmOneOnThreeRounds)
 {
-    enginestate e;
+    destables e;
     standardstate(&e);
     int right = 0;
     for (uint64_t k = 0; k < 20; k++) {
@@ -531,7 +531,7 @@ TEST(LinearAttack, AlgorithmOneOnThreeRounds)
 
 TEST(LinearAttack, AlgorithmTwoOnSixRounds)
 {
-    enginestate e;
+    destables e;
     standardstate(&e);
     run x;
     attack(standardview(), &e, secret, 6, 1, 0, 9, &x);
@@ -603,28 +603,34 @@ TEST(DesattackProgram, WrongCommandLinesSayWhatAndGiveTheUsage)
         {{}, "missing the attack: differential or linear"},
         {{"both", "--rounds", "3"}, "unknown attack both"},
         {{"differential"}, "missing --rounds N"},
-        {{"differential", "--rounds", "0"}, "--rounds takes a number from 1 to 16, not 0"},
-        {{"linear", "--rounds=17"}, "--rounds takes a number from 1 to 16, not 17"},
-        {{"linear", "--rounds", "three"}, "not three"},
-        {{"linear", "--rounds"}, "--rounds needs a value"},
+        {{"differential", "--rounds", "0"}, "--rounds 0: not a number from 1 to 16"},
+        {{"linear", "--rounds=17"}, "--rounds 17: not a number from 1 to 16"},
+        {{"linear", "--rounds", "three"}, "--rounds three: not a number"},
+        {{"linear", "--rounds"}, "--rounds needs a number of rounds"},
         {{"linear", "--rounds", "3", "--pairs", "5"}, "--pairs is for the differential attack"},
         {{"differential", "--rounds", "3", "--texts", "5"}, "--texts is for the linear attack"},
         {{"differential", "--rounds", "3", "--pairs", "0"},
-         "--pairs takes a number from 1 to 2^22"},
-        {{"linear", "--rounds", "3", "--texts", "2^27"}, "--texts takes a number from 1 to 2^26"},
-        {{"linear", "--rounds", "3", "--key", "0123"},
-         "--key takes 16 hexadecimal digits, not 0123"},
-        {{"linear", "--rounds", "3", "--key", "0123456789abcdeg"}, "not 0123456789abcdeg"},
-        {{"linear", "--rounds", "3", "--seed", "-1"}, "--seed takes a whole number"},
-        {{"linear", "--rounds", "3", "--seed", "18446744073709551616"}, "--seed takes"},
-        {{"linear", "--rounds", "3", "--search-limit", "41"}, "--search-limit takes a number"},
+         "--pairs 0: not a number from 1 to 2^22 (or 2^K)"},
+        {{"linear", "--rounds", "3", "--texts", "2^27"},
+         "--texts 2^27: not a number from 1 to 2^26"},
+        {{"linear", "--rounds", "3", "--texts", "2^64"}, "--texts 2^64: not a number"},
+        {{"linear", "--rounds", "3", "--key", "0123"}, "--key 0123: not 16 hexadecimal digits"},
+        {{"linear", "--rounds", "3", "--key", "0123456789abcdeg"}, "0123456789abcdeg: not 16"},
+        {{"linear", "--rounds", "3", "--seed", "-1"}, "--seed -1: not a number from 0 to 2^64 - 1"},
+        {{"linear", "--rounds", "3", "--seed", "18446744073709551616"}, "--seed 1844"},
+        {{"linear", "--rounds", "3", "--search-limit", "41"}, "--search-limit 41: not a number"},
+        {{"linear", "--rounds", "3", "--json=yes"}, "--json takes no value"},
+        {{"linear", "--rounds", "3", "--tables", ".", "."}, "give the folder once"},
         {{"linear", "--rounds", "3", "--fast"}, "unknown option --fast"},
         {{"linear", "--rounds", "3", "a", "b"}, "one argument too many: b"},
         {{"search"}, "search needs what to search: differential or linear"},
         {{"search", "both"}, "unknown search both"},
-        {{"search", "linear", "--rounds", "17"}, "--rounds takes a number from 1 to 16, not 17"},
-        {{"search", "linear", "--seconds", "0"}, "--seconds takes a number from 1 to 86400"},
-        {{"search", "linear", "--texts", "5"}, "unknown option --texts for search"},
+        {{"search", "linear", "--rounds", "17"}, "--rounds 17: not a number from 1 to 16"},
+        {{"search", "linear", "--seconds", "0"}, "--seconds 0: not a number from 1 to 86400"},
+        {{"search", "linear", "--texts", "5"}, "--texts is not for search"},
+        {{"search", "linear", ".", "--tables", "."}, "give the folder once"},
+        {{"search", "linear", ".", "."}, "one argument too many: ."},
+        {{"linear", "--rounds", "3", "--seconds", "5"}, "--seconds is for search"},
     };
     for (const auto &c : cases) {
         runresult r = desattack(c.args);
@@ -654,25 +660,32 @@ TEST(DesattackProgram, TableFilesAsTheOtherPrograms)
         copytables(dir.path, "cyfuni.dat");
         runresult r = desattack({"differential", "--rounds", "3", dir.path});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "File cyfuni.dat can't be opened");
-        EXPECT_EQ(r.err, wherehint(dir.path));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "desattack: File " + dir.path + "/cyfuni.dat can't be opened\n");
+        r = desattack({"differential", "--rounds", "3"}, dir.path);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "desattack: File cyfuni.dat can't be opened\ndesattack reads the table "
+                         "files from the working directory,\n  " +
+                             dir.path + ",\nor from the folder that --tables DIR names.\n");
     }
     {
-        // The same folder entered from its parent, by a relative name.
+        // The same folder named from its parent, by a relative name.
         tempdir dir;
         copytables(dir.path);
         writefile(dir.path + "/desinp.dat", "58 50 x\n");
         std::string parent = dir.path.substr(0, dir.path.rfind('/'));
         std::string name = dir.path.substr(dir.path.rfind('/') + 1);
-        runresult r = desattack({"linear", "--rounds", "3", name}, parent);
+        runresult r = desattack({"linear", "--rounds", "3", "--tables", name}, parent);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(
-            r.out,
-            "File desinp.dat is damaged: integer 3 (entry 3 of IP) is not a decimal integer\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "desattack: File " + name +
+                             "/desinp.dat is damaged: integer 3 (entry 3 of IP) is not a "
+                             "decimal integer\n");
     }
-    runresult r = desattack({"linear", "--rounds", "3", "/nonexistent/folder"});
+    runresult r = desattack({"linear", "--rounds", "3", "/nonexistent/folder", "--json"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "desattack: the folder /nonexistent/folder cannot be entered: No such file or "
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "desattack: cannot read the folder /nonexistent/folder: No such file or "
                      "directory\n");
 }
 

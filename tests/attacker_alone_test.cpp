@@ -15,7 +15,7 @@ namespace {
 
 // The test's own oracle: the engine's transform under a key the attacker never sees.
 struct secretholder {
-    enginestate e;
+    destables e;
     uint64_t key;
     int rounds;
     std::mt19937_64 random{7};

@@ -19,7 +19,7 @@
 namespace {
 
 // The engine as a program holds it, run on 64-bit numbers.
-struct engine : enginestate {
+struct engine : standardstate {
     uint64_t run(uint64_t block, uint64_t key, bool decrypt);
 };
 
@@ -136,8 +136,8 @@ TEST(Engine, OnlyTheLowBitOfEachElementCounts)
             EXPECT_EQ(frombits(out), frombits(wideout));
         }
         gl32array fout, widefout;
-        cyfun(block, key, fout, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
-        cyfun(wideblock, widekey, widefout, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+        cyfun(block, key, fout, &e.cyflg, e.t.expansion, e.t.p, e.t.sboxes, e.t.forms);
+        cyfun(wideblock, widekey, widefout, &e.cyflg, e.t.expansion, e.t.p, e.t.sboxes, e.t.forms);
         EXPECT_EQ(0, std::memcmp(fout, widefout, sizeof fout));
     }
 }
@@ -168,9 +168,9 @@ TEST(Engine, RoundZeroRefillsTheKeyRegister)
     tobits(0x133457799BBCDFF1, key);
     gl48array fresh, leftovers;
     std::memset(e.glicd, 0, sizeof e.glicd);
-    ks(key, 0, fresh, &e.ksflg, e.ipc1, e.ipc2, e.glicd);
+    ks(key, 0, fresh, &e.ksflg, e.t.pc1, e.t.pc2, e.glicd);
     std::fill(e.glicd, e.glicd + 56, 1);
-    ks(key, 0, leftovers, &e.ksflg, e.ipc1, e.ipc2, e.glicd);
+    ks(key, 0, leftovers, &e.ksflg, e.t.pc1, e.t.pc2, e.glicd);
     EXPECT_EQ(0, std::memcmp(fresh, leftovers, sizeof fresh));
     // K1 of the worked example: 000110 110000 001011 101111 111111 000111 000001 110010.
     const char *k1 = "000110110000001011101111111111000111000001110010";
@@ -191,7 +191,7 @@ TEST(Engine, KeyScheduleOutsideItsRoundsStaysWithinItsArrays)
     tobits(0x133457799BBCDFF1, key);
     gl48array kn;
     for (int n : {0, -1, 16, 1000000, -1000000}) {
-        ks(key, n, kn, &e.ksflg, e.ipc1, e.ipc2, e.glicd);
+        ks(key, n, kn, &e.ksflg, e.t.pc1, e.t.pc2, e.glicd);
         for (int bit : kn)
             EXPECT_TRUE(bit == 0 || bit == 1) << "round " << n;
     }
@@ -202,7 +202,7 @@ TEST(Engine, CipherFunctionOfZerosIsPOfTheFirstSBoxEntries)
     engine e;
     gl32array zero = {}, out;
     gl48array k = {};
-    cyfun(zero, k, out, &e.cyflg, e.iet, e.ipp, e.is, e.ibin);
+    cyfun(zero, k, out, &e.cyflg, e.t.expansion, e.t.p, e.t.sboxes, e.t.forms);
     // Row 0, column 0 of S1..S8: 14 15 10 7 2 12 4 13 = EFA72C4D; P of that is D8D8DBBC.
     uint64_t v = 0;
     for (int j = 0; j < 32; j++)

@@ -764,7 +764,8 @@ TEST(Desprobe, JsonNamesAnyFolder)
 
 TEST(Desprobe, CommandLine)
 {
-    const std::string usage = "usage: desprobe [--json] [--samples N] [--seed S] [DIR]\n";
+    const std::string usage =
+        "usage: desprobe [--json] [--samples N] [--seed S] [--tables DIR | DIR]\n";
     struct argcase {
         std::vector<std::string> args;
         std::string message;  // the line before the usage line
@@ -773,15 +774,13 @@ TEST(Desprobe, CommandLine)
         {{"-x"}, "desprobe: unknown option -x\n"},
         {{"--samples"}, "desprobe: --samples needs a number\n"},
         {{"--samples", "0"}, "desprobe: --samples 0: not a number from 1 to 1000000\n"},
-        {{"--samples", "12x"}, "desprobe: --samples 12x: not a number from 1 to 1000000\n"},
+        {{"--samples=12x"}, "desprobe: --samples 12x: not a number from 1 to 1000000\n"},
         {{"--samples", "-5"}, "desprobe: --samples -5: not a number from 1 to 1000000\n"},
         {{"--seed"}, "desprobe: --seed needs a number\n"},
         {{"--seed", "18446744073709551616"},
-         "desprobe: --seed 18446744073709551616: not a number from 0 to "
-         "18446744073709551615\n"},
+         "desprobe: --seed 18446744073709551616: not a number from 0 to 2^64 - 1\n"},
         {{".", "extra"}, "desprobe: one argument too many: extra\n"},
-        {{"/nonexistent/folder"},
-         "desprobe: cannot read the folder /nonexistent/folder: No such file or directory\n"},
+        {{"--tables", ".", "."}, "desprobe: give the folder once: --tables DIR or DIR\n"},
     };
     for (const argcase &c : cases) {
         runresult r = desprobe(c.args);
@@ -798,24 +797,38 @@ TEST(Desprobe, CommandLine)
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(line.size(), 80u) << line;
     }
-    // The folder by argument or as the working directory: the same report.
-    EXPECT_EQ(desprobe({"--samples", "50", bindir()}, "/").out,
-              desprobe({"--samples", "50"}, bindir()).out);
+    // The top of the seed's range is taken.
+    EXPECT_EQ(desprobe({"--samples", "5", "--seed", "18446744073709551615"}).status, 0);
+    // The folder by argument, by --tables or as the working directory: the same report.
+    std::string here = desprobe({"--samples", "50"}, bindir()).out;
+    EXPECT_EQ(desprobe({"--samples", "50", bindir()}, "/").out, here);
+    EXPECT_EQ(desprobe({"--samples", "50", "--tables", bindir()}, "/").out, here);
+    EXPECT_EQ(desprobe({"--samples=50", "--", bindir()}, "/").out, here);
 }
 
-// A missing or damaged table file: the message of the other programs, exit status 1;
-// every file that cannot be used is named.
+// A folder that cannot be read, a missing or damaged table file: on standard error, after
+// the program's name, the message the other programs print; exit status 1; every file
+// that cannot be used is named.
 TEST(Desprobe, MissingOrDamagedTableFiles)
 {
+    runresult gone = desprobe({"/nonexistent/folder"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err,
+              "desprobe: cannot read the folder /nonexistent/folder: No such file or directory\n");
+    EXPECT_EQ(gone.out, "");
     for (const std::string missing : {"hex.dat", "desinp.dat", "ksinpu.dat", "cyfuni.dat"}) {
         tempdir dir;
         copytables(dir.path, missing);
         runresult r = desprobe({}, dir.path);
         runresult c = runprogram("cipher", "0\n0\n", dir.path);
+        const std::string message = "File " + missing + " can't be opened";
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "File " + missing + " can't be opened");
-        EXPECT_EQ(c.out.substr(c.out.size() - r.out.size()), r.out);
-        EXPECT_EQ(r.err, wherehint(dir.path));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(c.out.substr(c.out.size() - message.size()), message);
+        EXPECT_EQ(r.err, "desprobe: " + message +
+                             "\ndesprobe reads the table files from the "
+                             "working directory,\n  " +
+                             dir.path + ",\nor from the folder that --tables DIR names.\n");
     }
     tempdir dir;
     copytables(dir.path, "hex.dat");
@@ -825,11 +838,13 @@ TEST(Desprobe, MissingOrDamagedTableFiles)
     writefile(dir.path + "/hex.dat", readfile(tabledir() + "/hex.dat"));
     runresult c2 = runprogram("cipher", "0\n0\n", dir.path);
     const std::string damaged =
-        "File ksinpu.dat is damaged: integer 3 (entry 3 of PC-1) is not a decimal integer\n";
+        "ksinpu.dat is damaged: integer 3 (entry 3 of PC-1) is not a decimal integer\n";
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "File hex.dat can't be opened\n" + damaged);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "desprobe: File " + dir.path + "/hex.dat can't be opened\ndesprobe: File " +
+                         dir.path + "/" + damaged);
     EXPECT_EQ(c.out, "File hex.dat can't be opened");
-    EXPECT_EQ(c2.out.substr(c2.out.size() - damaged.size()), damaged);
+    EXPECT_EQ(c2.out.substr(c2.out.size() - damaged.size() - 5), "File " + damaged);
     EXPECT_EQ(c2.status, 1);
 }
 

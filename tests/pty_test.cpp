@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "pty.h"
+#include "ptyprogram.h"
 
 namespace {
 

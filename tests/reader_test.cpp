@@ -273,7 +273,7 @@ TEST(TableReader, FuzzCorpusReadsAsTheSimpleReadingSays)
 {
     tablefolder dir;
     int seeds = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(DES_READER_CORPUS)) {
+    for (const auto &entry : std::filesystem::directory_iterator(DES_CORPUS_DIR "/reader")) {
         agree(readfile(entry.path().string()), entry.path().string());
         seeds++;
     }

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pty.h"
+#include "ptyprogram.h"
 #include "referencedes.h"
 
 namespace {

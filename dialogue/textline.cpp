@@ -1,0 +1,24 @@
+// Lines of text from a stream.
+#include <stdio.h>
+#include <string.h>
+
+#include "entry.h"
+#include "textline.h"
+
+int readline(FILE *in, char *line, int size, long *length)
+{
+    flushforinput(in);  // a prompt stands on the screen before the line is typed
+    int n = 0, c = getc(in);
+    *length = 0;
+    if (c == EOF)
+        return -1;
+    for (; c != EOF && c != '\n' && *length < longestline; c = getc(in)) {
+        ++*length;
+        if (n + 1 < size)
+            line[n++] = c == 0 ? '\x01' : static_cast<char>(c);
+    }
+    if (c != EOF && c != '\n')
+        ungetc(c, in);  // the longest line ends before it
+    line[n] = 0;
+    return n;
+}
