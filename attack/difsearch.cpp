@@ -18,9 +18,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "blocks.h"
+#include "parallel.h"
 
 int sboxesreached(const cipherview *v, uint32_t d)
 {
@@ -471,7 +471,7 @@ void pass(const tables *t, shared *sh, double goal)
     first.round(0, 1.0);
     sh->nodes += first.nodes & 4095;
     std::atomic<size_t> next(0);
-    auto work = [t, sh, &choices, &next]() {
+    auto work = [t, sh, &choices, &next](int) {
         searcher s = {t, sh, sh->m, sh->goal.load(), {}, {}, 0, nullptr};
         for (size_t k; (k = next++) < choices.size() && !sh->stopped;) {
             s.goal = std::max(s.goal, sh->goal.load());
@@ -482,13 +482,7 @@ void pass(const tables *t, shared *sh, double goal)
         }
         sh->nodes += s.nodes & 4095;
     };
-    int threads = std::max(1, std::min(8, static_cast<int>(std::thread::hardware_concurrency())));
-    std::vector<std::thread> running;
-    for (int k = 1; k < threads; k++)
-        running.emplace_back(work);
-    work();
-    for (std::thread &x : running)
-        x.join();
+    parallel(corecount(), work);
 }
 
 // The likeliest output difference of f for the input difference a, and its probability.

@@ -478,26 +478,40 @@ void printkey(const cipherview *v, const attackrun *run, const attackresult *r)
                  r->rank, r->rank, 64 - r->rank);
         wrapped(line, 0);
     } else if (r->searchbits >= 0) {
-        char line[400];
-        snprintf(line, sizeof line,
-                 "Key search: %d of the %d key bits the %d round%s use%s left: "
-                 "at most 2^%d keys",
-                 r->searchbits, used, r->rounds, r->rounds == 1 ? "" : "s",
-                 r->rounds == 1 ? "s are" : " are", r->searchbits);
-        std::string s = line;
+        // What was searched: the candidates' combinations, best first, and the key bits
+        // each leaves, each counted; how fast; how the key found was checked.
+        char line[600];
+        std::string bits = std::to_string(r->searchbits) + " of the " + std::to_string(used) +
+                           " key bits the " + std::to_string(r->rounds) + " round" +
+                           (r->rounds == 1 ? " uses" : "s use");
+        std::string rate = r->keyrate > 0 ? ", at " + grouped(r->keyrate) + " keys a second" : "";
         if (r->searched) {
-            s += ", " + grouped(static_cast<double>(r->trials)) + " tried";
+            snprintf(
+                line, sizeof line,
+                "Key search: the candidates' combinations, likeliest first, each leaving "
+                "%s (2^%d keys): %s combination%s, %s keys tried in all%s "
+                "(at most %s keys within the limit of 2^%d).",
+                bits.c_str(), r->searchbits, grouped(static_cast<double>(r->combinations)).c_str(),
+                r->combinations == 1 ? "" : "s", grouped(static_cast<double>(r->trials)).c_str(),
+                rate.c_str(), grouped(r->planned).c_str(), run->searchlimit);
+            std::string s = line;
             if (r->found)
-                s += "; the key that maps the text also maps one more.";
+                s += " The key found maps the text searched with and " +
+                     std::to_string(r->checktexts - 1) +
+                     " more known texts: a key that does not encrypt as the secret does would "
+                     "pass them all with probability below 2^-40.";
             else
-                s += "; " + r->outcome + ".";
+                s += " No key found: " + r->outcome + ".";
+            wrapped(s, 2);
         } else {
             snprintf(line, sizeof line,
-                     ", about %s here: beyond the limit of 2^%d (--search-limit %d runs it).",
-                     duration(r->estimate).c_str(), run->searchlimit, r->searchbits);
-            s += line;
+                     "Key search: the likeliest combination of the candidates leaves %s: 2^%d "
+                     "keys, about %s here%s; beyond the limit of 2^%d keys "
+                     "(--search-limit %d runs it).",
+                     bits.c_str(), r->searchbits, duration(r->estimate).c_str(), rate.c_str(),
+                     run->searchlimit, r->searchbits);
+            wrapped(line, 2);
         }
-        wrapped(s, 2);
     }
     if (r->found) {
         int same = keycompare(v, run, r);
@@ -728,9 +742,11 @@ void printjson(const cipherview *v, const attackrun *run, const attackresult *r)
     printf("  \"key_bits_used\": %d,\n", popcount64(r->used));
     if (r->searchbits >= 0)
         printf("  \"key_search\": {\"bits\": %d, \"limit_bits\": %d, \"searched\": %s, "
-               "\"keys_tried\": %ld, \"estimated_seconds\": %s},\n",
-               r->searchbits, run->searchlimit, r->searched ? "true" : "false", r->trials,
-               number(r->estimate).c_str());
+               "\"combinations\": %ld, \"keys_tried\": %ld, \"keys_planned\": %s, "
+               "\"keys_per_second\": %s, \"estimated_seconds\": %s, \"check_texts\": %d},\n",
+               r->searchbits, run->searchlimit, r->searched ? "true" : "false", r->combinations,
+               r->trials, number(r->planned).c_str(), number(r->keyrate).c_str(),
+               number(r->estimate).c_str(), r->checktexts);
     static const char *checks[] = {"\"wrong\"", "\"equivalent\"", "\"equal\""};
     printf("  \"key_found\": %s,\n  \"key_check\": %s,\n",
            r->found ? quoted(hex(r->key, 16)).c_str() : "null",

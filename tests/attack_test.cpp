@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -618,7 +619,7 @@ TEST(DesattackProgram, WrongCommandLinesSayWhatAndGiveTheUsage)
         {{"linear", "--rounds", "3", "--key", "0123456789abcdeg"}, "0123456789abcdeg: not 16"},
         {{"linear", "--rounds", "3", "--seed", "-1"}, "--seed -1: not a number from 0 to 2^64 - 1"},
         {{"linear", "--rounds", "3", "--seed", "18446744073709551616"}, "--seed 1844"},
-        {{"linear", "--rounds", "3", "--search-limit", "41"}, "--search-limit 41: not a number"},
+        {{"linear", "--rounds", "3", "--search-limit", "57"}, "--search-limit 57: not a number"},
         {{"linear", "--rounds", "3", "--json=yes"}, "--json takes no value"},
         {{"linear", "--rounds", "3", "--tables", ".", "."}, "give the folder once"},
         {{"linear", "--rounds", "3", "--fast"}, "unknown option --fast"},
@@ -910,22 +911,13 @@ TEST(WindowsAttack, ReportEqualsThePosixOne)
                        "", DES_WINDOWS_BIN_DIR);
         runresult posix = desattack({kind, "--rounds", "4", "--seed", "6"});
         EXPECT_EQ(windows.status, posix.status) << kind;
-        // Lines end in CR LF there; the times differ.
-        auto normal = [](std::string s) {
-            std::string t;
-            for (size_t i = 0; i < s.size(); i++)
-                if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n'))
-                    t += s[i];
-            size_t at = t.find("Time: ");
-            if (at != std::string::npos)
-                t.erase(at, t.find('\n', at) - at);
-            // So does the time a key search would take.
-            at = t.find(" here: beyond the limit");
-            if (at != std::string::npos) {
-                size_t about = t.rfind("about ", at);
-                t.erase(about, at - about);
-            }
-            return t;
+        // Lines end in CR LF there; the times differ, and so do the key search's rate and
+        // the time a key search would take, which may wrap the lines elsewhere.
+        auto normal = [](const std::string &s) {
+            std::string t = std::regex_replace(s, std::regex("\\s+"), " ");
+            t = std::regex_replace(t, std::regex("Time: [0-9.]+ s"), "Time:");
+            t = std::regex_replace(t, std::regex(", at [0-9,]+ keys a second"), "");
+            return std::regex_replace(t, std::regex("about [^;]* here"), "about here");
         };
         EXPECT_EQ(normal(windows.out), normal(posix.out)) << kind;
     }
