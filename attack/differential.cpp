@@ -241,11 +241,19 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
             order[static_cast<size_t>(k)] = k;
         std::stable_sort(order.begin(), order.end(),
                          [&counts, b](int x, int y) { return counts[b][x] > counts[b][y]; });
-        for (size_t k = 0; k < 8; k++) {
+        for (size_t k = 0; k < 64; k++) {
             g.values.push_back(order[k]);
             g.scores.push_back(static_cast<double>(counts[b][order[k]]));
         }
         g.chosen = g.values[0];
+        // A key bit the S-box's output does not depend on moves no count.
+        for (int t = 0; t < 6; t++) {
+            int moves = 0;
+            for (int x = 0; x < 64 && !moves; x++)
+                moves = v->sbox[b][x] != v->sbox[b][x ^ (32 >> t)];
+            if (!moves)
+                g.undetermined |= 32 >> t;
+        }
         r->groups.push_back(g);
     }
     keyfinish(v, s, o, plain[0], cipher[0], r);

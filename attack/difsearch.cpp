@@ -564,7 +564,7 @@ int searchwith(const cipherview *v, const differentialquery *q, const double *bo
 // What is left of the time limit after `spent` seconds.
 searchlimits remaining(const searchlimits *l, double spent)
 {
-    searchlimits r = {0, {nullptr, nullptr}};
+    searchlimits r = {0, {nullptr, nullptr}, 0};
     if (l != nullptr) {
         r = *l;
         if (l->seconds > 0)

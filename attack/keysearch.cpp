@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <vector>
@@ -25,26 +26,135 @@ using stopclock = std::chrono::steady_clock;
 const uint64_t blockkeys = uint64_t{1} << 16;  // the keys of one block a thread takes
 
 // One group's candidates as the search takes them: values (undetermined bits cleared,
-// each once), best first, and how far below the best each lies in likelihood.
+// each once), best first, and how far below the best each lies in likelihood; and the
+// key bits of each value bit (masks[i] for value bit i, 0 for an undetermined one).
 struct candidates {
     std::vector<int> values;
     std::vector<double> deficits;
+    std::vector<uint64_t> masks;
 };
 
-// A combination of candidates: an index into each group's list; `last` is the group
-// whose index was raised last (its successors raise that one or a later one, so that
-// each combination comes once).
-struct combination {
-    double deficit;
-    std::vector<int> index;
-    size_t last;
-};
+// The key bits of value bit i of a group (bits[i], the most significant first) as a
+// mask of the 64-bit key.
+uint64_t keymask(const cipherview *v, const keygroup &g, size_t i)
+{
+    uint64_t bits = 0;
+    for (const keyterm &t : g.bits[i])
+        bits ^= uint64_t{1} << (63 - v->keybit[t.round - 1][t.bit]);
+    return bits;
+}
 
-// The order of the queue: the likeliest combination first.
-struct lesslikely {
-    bool operator()(const combination &a, const combination &b) const
+// Add a group's candidate value to the equations on the key; 0 when they contradict it.
+int addcandidate(const candidates &c, int value, keysystem *sys)
+{
+    for (size_t bit = 0; bit < c.masks.size(); bit++)
+        if (c.masks[bit] != 0 && !addequation(sys, c.masks[bit], (value >> bit) & 1))
+            return 0;
+    return 1;
+}
+
+// Whether a group's candidate value agrees with the equations sys: each of its bits
+// reduced by sys's rows and by the bits of it before, none left as 0 = 1.
+int agrees(const keysystem &sys, const candidates &c, int value)
+{
+    uint64_t rows[64], pivots[64];
+    int values[64], n = 0;
+    for (size_t bit = 0; bit < c.masks.size(); bit++) {
+        uint64_t m = c.masks[bit];
+        if (m == 0)
+            continue;
+        int x = (value >> bit) & 1;
+        for (int i = 0; i < sys.n; i++)
+            if (m & sys.pivot[i]) {
+                m ^= sys.rows[i];
+                x ^= sys.values[i];
+            }
+        for (int i = 0; i < n; i++)
+            if (m & pivots[i]) {
+                m ^= rows[i];
+                x ^= values[i];
+            }
+        if (m == 0) {
+            if (x)
+                return 0;
+            continue;
+        }
+        rows[n] = m;
+        values[n] = x;
+        pivots[n] = m & (~m + 1);
+        n++;
+    }
+    return 1;
+}
+
+// The combinations of the groups' candidates, likeliest first: a walk that chooses
+// the groups' candidates in order, each partial choice in a queue by the deficits so far
+// (what the groups after it add can only raise them), a candidate that contradicts the
+// choices before it skipped at once. A node is one candidate of one group after a
+// prefix of choices, whose equations its siblings share.
+struct combiner {
+    struct prefix {
+        keysystem sys;           // the equations of the candidates chosen
+        std::vector<int> index;  // the candidates chosen for the first groups
+    };
+    struct node {
+        double deficit;
+        std::shared_ptr<const prefix> before;
+        size_t group;
+        size_t candidate;
+    };
+    struct lesslikely {
+        bool operator()(const node &a, const node &b) const { return a.deficit > b.deficit; }
+    };
+    const std::vector<candidates> *lists;
+    std::priority_queue<node, std::vector<node>, lesslikely> queue;
+    long steps = 0;  // nodes taken from the queue
+
+    // Push group g's first candidate from `from` on that agrees with the prefix, whose
+    // deficit is `base`.
+    void pushnext(const std::shared_ptr<const prefix> &before, double base, size_t g, size_t from)
     {
-        return a.deficit > b.deficit;
+        const candidates &c = (*lists)[g];
+        for (size_t k = from; k < c.values.size(); k++)
+            if (agrees(before->sys, c, c.values[k])) {
+                queue.push({base + c.deficits[k], before, g, k});
+                return;
+            }
+    }
+
+    void start()
+    {
+        if (!lists->empty())
+            pushnext(std::make_shared<const prefix>(prefix{keysystem{}, {}}), 0, 0, 0);
+    }
+
+    // The next whole combination into index; 0 when there is none.
+    int next(std::vector<int> *index)
+    {
+        size_t groups = lists->size();
+        if (groups == 0) {
+            if (steps++ > 0)
+                return 0;
+            index->clear();
+            return 1;
+        }
+        while (!queue.empty()) {
+            node n = queue.top();
+            queue.pop();
+            steps++;
+            // Its next sibling, then itself: a whole combination, or a prefix one longer.
+            const candidates &c = (*lists)[n.group];
+            pushnext(n.before, n.deficit - c.deficits[n.candidate], n.group, n.candidate + 1);
+            prefix longer = {n.before->sys, n.before->index};
+            longer.index.push_back(static_cast<int>(n.candidate));
+            if (longer.index.size() == groups) {
+                *index = longer.index;
+                return 1;
+            }
+            addcandidate(c, c.values[n.candidate], &longer.sys);
+            pushnext(std::make_shared<const prefix>(longer), n.deficit, n.group + 1, 0);
+        }
+        return 0;
     }
 };
 
@@ -188,25 +298,13 @@ void searchpart(searchrun *run, int part)
 }
 
 // The keys a combination leaves, or 0 when its candidates contradict each other.
-int spaceof(const cipherview *v, const wordsdes *w, const attackresult *r,
-            const std::vector<candidates> &lists, const std::vector<int> &index, keyspace *sp)
+int spaceof(const wordsdes *w, const attackresult *r, const std::vector<candidates> &lists,
+            const std::vector<int> &index, keyspace *sp)
 {
     keysystem sys{};
-    for (size_t g = 0; g < r->groups.size(); g++) {
-        const keygroup &group = r->groups[g];
-        int value = lists[g].values[static_cast<size_t>(index[g])];
-        int nbits = static_cast<int>(group.bits.size());
-        for (int i = 0; i < nbits; i++) {
-            int bit = nbits - 1 - i;  // value bit of group bit i
-            if ((group.undetermined >> bit) & 1)
-                continue;
-            uint64_t bits = 0;
-            for (const keyterm &t : group.bits[static_cast<size_t>(i)])
-                bits ^= uint64_t{1} << (63 - v->keybit[t.round - 1][t.bit]);
-            if (!addequation(&sys, bits, (value >> bit) & 1))
-                return 0;
-        }
-    }
+    for (size_t g = 0; g < r->groups.size(); g++)
+        if (!addcandidate(lists[g], lists[g].values[static_cast<size_t>(index[g])], &sys))
+            return 0;
     uint64_t pivots = 0;
     for (int i = 0; i < sys.n; i++)
         pivots |= sys.pivot[i];
@@ -314,6 +412,10 @@ void keyfinish(const cipherview *v, const attacksettings *s, const textsource *o
     for (size_t g = 0; g < r->groups.size(); g++) {
         const keygroup &group = r->groups[g];
         double weight = group.weight > 0 ? group.weight : 1;
+        size_t nbits = group.bits.size();
+        for (size_t bit = 0; bit < nbits; bit++)
+            lists[g].masks.push_back(
+                ((group.undetermined >> bit) & 1) ? 0 : keymask(v, group, nbits - 1 - bit));
         for (size_t k = 0; k < group.values.size(); k++) {
             int value = group.values[k] & ~group.undetermined;
             if (std::find(lists[g].values.begin(), lists[g].values.end(), value) !=
@@ -328,32 +430,25 @@ void keyfinish(const cipherview *v, const attacksettings *s, const textsource *o
     r->combinations = 0;
     r->searched = 0;
     r->trials = 0;
-    std::priority_queue<combination, std::vector<combination>, lesslikely> queue;
-    queue.push({0, std::vector<int>(r->groups.size(), 0), 0});
+    combiner walk{&lists, {}, 0};
+    walk.start();
+    std::vector<int> index;
+    int more = 1;
     std::vector<knowntext> texts;
     double tried = 0, done = 0;
     size_t contradicting = 0;
     int limited = 0, showing = 0;
     auto start = stopclock::now();
-    while (!queue.empty() && !r->found) {
+    while (more && !r->found) {
         // A batch of combinations, best first: about 2^22 keys (or 64 combinations), or
         // what the limit leaves.
         std::vector<keyspace> spaces;
         double batchkeys = 0;
-        while (!queue.empty() && batchkeys < 4194304 && spaces.size() < 64) {
-            combination c = queue.top();
-            queue.pop();
-            for (size_t g = c.last; g < r->groups.size(); g++)
-                if (static_cast<size_t>(c.index[g]) + 1 < lists[g].values.size()) {
-                    combination next = c;
-                    next.index[g]++;
-                    next.last = g;
-                    next.deficit += lists[g].deficits[static_cast<size_t>(next.index[g])] -
-                                    lists[g].deficits[static_cast<size_t>(c.index[g])];
-                    queue.push(next);
-                }
+        while (batchkeys < 4194304 && spaces.size() < 64) {
+            if (!(more = walk.next(&index)))
+                break;
             keyspace sp;
-            if (!spaceof(v, &w, r, lists, c.index, &sp)) {
+            if (!spaceof(&w, r, lists, index, &sp)) {
                 contradicting++;
                 continue;
             }
@@ -370,8 +465,7 @@ void keyfinish(const cipherview *v, const attacksettings *s, const textsource *o
             }
             if (tried + batchkeys + keys > budget) {
                 limited = r->combinations == 0 && spaces.empty() ? 1 : 2;
-                while (!queue.empty())
-                    queue.pop();
+                more = 0;
                 break;
             }
             sp.before = tried + batchkeys;

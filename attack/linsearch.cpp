@@ -72,7 +72,7 @@ struct searcher {
     int collect;
     lineartrail (*pairs)[9];
     int (*pairfound)[9];
-    long nodes;
+    long nodes, nodebudget;
     stopclock::time_point deadline;
     int limited, stopped;
 
@@ -134,6 +134,8 @@ int searcher::overtime()
         stopped = 1;
     else if (!limited)
         nodes++;
+    if (nodebudget > 0 && nodes > nodebudget)
+        stopped = 1;
     return stopped;
 }
 
@@ -374,6 +376,7 @@ void setup(searcher *s, const cipherview *v, const linearquery *q, const double 
     s->stopped = 0;
     s->collect = 0;
     s->limited = l != nullptr && l->seconds > 0;
+    s->nodebudget = l != nullptr ? l->nodes : 0;
     if (s->limited)
         s->deadline = stopclock::now() + std::chrono::duration_cast<stopclock::duration>(
                                              std::chrono::duration<double>(l->seconds));
@@ -418,7 +421,7 @@ int searchwith(const cipherview *v, const linearquery *q, const double *bounds,
 // What is left of the time limit after `spent` seconds (0 when there is none).
 searchlimits remaining(const searchlimits *l, double spent)
 {
-    searchlimits r = {0, {nullptr, nullptr}};
+    searchlimits r = {0, {nullptr, nullptr}, 0};
     if (l != nullptr) {
         r = *l;
         if (l->seconds > 0)

@@ -10,10 +10,12 @@ struct progress {
 };
 
 // The limits of a branch-and-bound search: the seconds it may take (0: no limit), and
-// where it tells how far it is.
+// where it tells how far it is; the branches it may visit (0: no limit), which, unlike
+// the time, stops it at the same place on every run.
 struct searchlimits {
     double seconds;
     progress show;
+    long nodes = 0;
 };
 
 // How a search ended: whether what it found is the best there is (it searched every

@@ -84,7 +84,7 @@ static const optionspec options[] = {
      "the seed of every random choice (default: a fresh\none, printed so that the run can be "
      "repeated)"},
     {"--search-limit", nullptr, optionnumber, 0, 56, "B", "a number",
-     "search at most 2^B keys for the rest of the key\n(default 32, at most 56)"},
+     "search at most 2^B keys for the rest of the key\n(default 30, at most 56)"},
     {"--seconds", nullptr, optionnumber, 1, 86400, "S", "a number of seconds",
      "search: the most time the search takes (default\n300)"},
     {"--json", nullptr, optionflag, 0, 0, nullptr, nullptr, "the report as one JSON object"},
@@ -271,7 +271,7 @@ int main(int argc, char **argv)
     unsigned long long rounds = v[optrounds].number;
     unsigned long long texts = v[linear ? opttexts : optpairs].number;
     unsigned long long seed = v[optseed].number;
-    unsigned long long limit = v[optlimit].given ? v[optlimit].number : 32;
+    unsigned long long limit = v[optlimit].given ? v[optlimit].number : 30;
     int json = v[optjson].given, seedgiven = v[optseed].given, keygiven = v[optkey].given;
     uint64_t key = 0;
     if (keygiven && !parsekey(v[optkey].text, &key)) {

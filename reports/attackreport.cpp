@@ -11,6 +11,12 @@
 
 namespace {
 
+// Whether a group's chosen value is the secret's on the bits the texts decide.
+int groupright(const keygroup *g, const int kn[16][48])
+{
+    return ((groupvalue(g, kn) ^ g->chosen) & ~g->undetermined) == 0;
+}
+
 // How the key found compares with the secret: 2 equal on the bits the rounds use,
 // 1 different there but encrypting 64 blocks alike, 0 different.
 int keycompare(const cipherview *v, const attackrun *run, const attackresult *r)
@@ -186,56 +192,71 @@ std::string boxlist(int boxes)
     return s;
 }
 
-// The S-boxes an equation of Algorithm 2 computes in round 1 and in round N (-1: none).
-void endboxes(const cipherview *v, const attackresult *r, const lineartrail *t, int *b1, int *bn)
+// The parts of a group of Algorithm 2: six bits of one S-box in a round key (`round`
+// and `box`), or the key side (round 0); `at` the value bit of its lowest bit.
+struct grouppart {
+    int round, box, at;
+};
+
+std::vector<grouppart> groupparts(const keygroup *g)
 {
-    *b1 = t->first == 2 ? onebox(v, t->r0) : -1;
-    *bn = t->first + t->rounds - 1 == r->rounds - 1 ? onebox(v, t->ln) : -1;
+    std::vector<grouppart> parts;
+    int n = static_cast<int>(g->bits.size());
+    for (int i = 0; i < n;) {
+        const std::vector<keyterm> &first = g->bits[static_cast<size_t>(i)];
+        int block = i + 6 <= n && first.size() == 1 && first[0].bit % 6 == 0;
+        for (int j = 1; block && j < 6; j++) {
+            const std::vector<keyterm> &b =
+                g->bits[static_cast<size_t>(i) + static_cast<size_t>(j)];
+            block = b.size() == 1 && b[0].round == first[0].round && b[0].bit == first[0].bit + j;
+        }
+        if (block) {
+            parts.push_back({first[0].round, first[0].bit / 6, n - i - 6});
+            i += 6;
+        } else {
+            parts.push_back({0, 0, n - i - 1});
+            i++;
+        }
+    }
+    return parts;
 }
 
 // A candidate value of a group as the report shows it.
-std::string valuetext(const cipherview *v, const attackresult *r, const keygroup *g, int value)
+std::string valuetext(const keygroup *g, int method, int value)
 {
     char s[96];
-    if (r->method == bydifferences) {
+    if (method == bydifferences) {
         snprintf(s, sizeof s, "%02x", value);
         return s;
     }
-    if (r->method == byalgorithm1)
+    if (method == byalgorithm1)
         return std::to_string(value);
-    // Algorithm 2: K1's six bits, KN's six bits (each if there), the key side.
-    const lineartrail &t = r->trails[static_cast<size_t>(g - r->groups.data())];
-    int b1, bn;
-    endboxes(v, r, &t, &b1, &bn);
+    // Algorithm 2: each S-box's six bits, then the key side.
     std::string out;
-    int shift = static_cast<int>(g->bits.size()) - 1;
-    if (b1 >= 0) {
-        shift -= 6;
-        snprintf(s, sizeof s, "K1 S%d %02x, ", b1 + 1, (value >> shift) & 63);
+    for (const grouppart &p : groupparts(g)) {
+        if (p.round > 0)
+            snprintf(s, sizeof s, "K%d S%d %02x, ", p.round, p.box + 1, (value >> p.at) & 63);
+        else
+            snprintf(s, sizeof s, "side %d", (value >> p.at) & 1);
         out += s;
     }
-    if (bn >= 0) {
-        shift -= 6;
-        snprintf(s, sizeof s, "K%d S%d %02x, ", r->rounds, bn + 1, (value >> shift) & 63);
-        out += s;
-    }
-    return out + "side " + std::to_string(value & 1);
+    return out;
 }
 
 // A description of a group's bits for its heading.
-std::string groupheading(const cipherview *v, const attackresult *r, size_t k)
+std::string groupheading(const attackresult *r, size_t k)
 {
     const keygroup &g = r->groups[k];
     if (r->method == byalgorithm1)
         return "Key side " + keysidetext(r->trails.data(), 1);
     const lineartrail &t = r->trails[k];
-    int b1, bn;
-    endboxes(v, r, &t, &b1, &bn);
-    std::string s = "Equation " + std::to_string(k + 1) + ": ";
-    if (b1 >= 0)
-        s += "S" + std::to_string(b1 + 1) + " of K1, ";
-    if (bn >= 0)
-        s += "S" + std::to_string(bn + 1) + " of K" + std::to_string(r->rounds) + ", ";
+    std::string s = g.name;
+    if (!s.empty())
+        s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    s += ": ";
+    for (const grouppart &p : groupparts(&g))
+        if (p.round > 0)
+            s += "S" + std::to_string(p.box + 1) + " of K" + std::to_string(p.round) + ", ";
     return s + "key side " + keysidetext(&t, t.first) + " (" + std::to_string(g.bits.size()) +
            " bits)";
 }
@@ -375,14 +396,32 @@ void printlinear(const cipherview *v, const attackresult *r)
         wrapped("  round " + std::to_string(i + t.first) + ": " + linsteps(v, &t, i), 11);
     printf("  probability 1/2 %s %s (%.4f), bias %.3g\n", bias < 0 ? "-" : "+",
            power2(std::fabs(bias)).c_str(), 0.5 + bias, std::fabs(bias));
-    for (size_t k = 0; k < r->trails.size(); k++) {
+    size_t mains = r->leaningfrom > 0 ? r->leaningfrom : r->trails.size();
+    for (size_t k = 0; k < mains; k++) {
         const lineartrail &e = r->trails[k];
         std::string label =
             r->trails.size() > 1 ? "  Equation " + std::to_string(k + 1) + ": " : "  ";
         wrapped(label + textsidetext(&e, rounds) + " = " + keysidetext(&e, e.first), 6);
     }
-    if (r->trails.size() > 1)
+    if (mains > 1)
         printf("  (equation 2 is the approximation read backwards)\n");
+    if (r->trails.size() > mains) {
+        wrapped("  Equations " + std::to_string(mains + 1) + " to " +
+                    std::to_string(r->trails.size()) +
+                    " lean on them: approximations with one end at an S-box equation 1 or 2 "
+                    "computes, whose key bits they take from that equation's best candidate "
+                    "(their masks are in the JSON report):",
+                4);
+        for (size_t k = mains; k < r->trails.size(); k++) {
+            const lineartrail &e = r->trails[k];
+            char line[160];
+            snprintf(line, sizeof line, "    Equation %zu: rounds %d to %d, bias %s%s, key side %s",
+                     k + 1, e.first, e.first + e.rounds - 1, e.correlation < 0 ? "-" : "",
+                     power2(std::fabs(e.correlation) / 2).c_str(),
+                     keysidetext(&e, e.first).c_str());
+            wrapped(line, 6);
+        }
+    }
     wrapped("  PH PL: L0 R0 after IP; CH CL: R" + std::to_string(rounds) + " L" +
                 std::to_string(rounds) +
                 " before inverse IP; bits numbered from 0 at the right, as Matsui numbers them.",
@@ -409,7 +448,7 @@ void printgroups(const cipherview *v, const attackrun *run, const attackresult *
     for (size_t k = 0; k < r->groups.size(); k++) {
         const keygroup &g = r->groups[k];
         int secret = groupvalue(&g, kn);
-        const char *verdict = secret == g.chosen ? "right" : "wrong";
+        const char *verdict = groupright(&g, kn) ? "right" : "wrong";
         if (r->method == bydifferences) {
             std::string line = "  " + g.name.substr(0, g.name.find(' ')) + " ";
             for (size_t i = 0; i < g.values.size() && i < 4; i++) {
@@ -424,17 +463,24 @@ void printgroups(const cipherview *v, const attackrun *run, const attackresult *
                 line += "*";
             printf("%s%s\n", line.c_str(), tail);
         } else if (r->method == byalgorithm1) {
-            wrapped(groupheading(v, r, k) + " (key bits " + keybitsof(v, g.bits[0]) + "):", 2);
+            wrapped(groupheading(r, k) + " (key bits " + keybitsof(v, g.bits[0]) + "):", 2);
             printf("  %d by %s texts, %d by %s: chosen %d, secret %d: %s\n", g.values[0],
                    grouped(g.scores[0]).c_str(), g.values[1], grouped(g.scores[1]).c_str(),
                    g.chosen, secret, verdict);
+        } else if (r->leaningfrom > 0 && k >= r->leaningfrom) {
+            // An equation that leans on a main one: its best candidate only.
+            wrapped(groupheading(r, k) + ": best " + valuetext(&g, r->method, g.values[0]) +
+                        " by " + grouped(g.scores[0]) + "; chosen " +
+                        valuetext(&g, r->method, g.chosen) + "; secret " +
+                        valuetext(&g, r->method, secret) + ": " + verdict,
+                    4);
         } else {
-            wrapped(groupheading(v, r, k) + "; leading candidates by |T - N/2|:", 2);
+            wrapped(groupheading(r, k) + "; leading candidates by |T - N/2|:", 2);
             for (size_t i = 0; i < g.values.size() && i < 4; i++)
-                printf("    %-34s %s\n", valuetext(v, r, &g, g.values[i]).c_str(),
+                printf("    %-34s %s\n", valuetext(&g, r->method, g.values[i]).c_str(),
                        grouped(g.scores[i]).c_str());
-            printf("    chosen %s; secret %s: %s\n", valuetext(v, r, &g, g.chosen).c_str(),
-                   valuetext(v, r, &g, secret).c_str(), verdict);
+            printf("    chosen %s; secret %s: %s\n", valuetext(&g, r->method, g.chosen).c_str(),
+                   valuetext(&g, r->method, secret).c_str(), verdict);
         }
     }
     if (r->method == bydifferences) {
@@ -444,6 +490,21 @@ void printgroups(const cipherview *v, const attackrun *run, const attackresult *
         if (counted != 255)
             printf("  %s: not counted, left to the key search\n", boxlist(255 & ~counted).c_str());
     }
+    // Bits no text can decide: an S-box whose output does not depend on them.
+    for (const keygroup &g : r->groups)
+        if (g.undetermined != 0) {
+            std::string bits;
+            int n = static_cast<int>(g.bits.size());
+            for (int i = 0; i < n; i++)
+                if ((g.undetermined >> (n - 1 - i)) & 1)
+                    bits += (bits.empty() ? "" : ", ") + std::to_string(i + 1);
+            wrapped("  " + g.name + ": bit" + (bits.find(',') == std::string::npos ? " " : "s ") +
+                        bits + " (of " + std::to_string(n) +
+                        ", from the left) no text can decide, as the S-box's output does not "
+                        "depend on them: left to the key search, and not counted in "
+                        "\"right\".",
+                    4);
+        }
 }
 
 // A duration in words: "0.3 s", "4 minutes", "3 hours", "130 years".
@@ -530,14 +591,21 @@ int attackright(const cipherview *v, const attackrun *run, const attackresult *r
 {
     if (!r->why.empty())
         return 0;
-    int kn[16][48];
-    keyschedule(v, run->secret, kn);
-    for (const keygroup &g : r->groups)
-        if (groupvalue(&g, kn) != g.chosen)
-            return 0;
+    // A key found decides: it encrypts as the secret does, or not.
     if (r->found)
         return keycompare(v, run, r) != 0;
-    return r->searched == 0 && r->method != byalgebra;
+    // A search that found no key, or linear algebra that found none, failed.
+    if (r->searched || r->method == byalgebra)
+        return 0;
+    // No search: the groups the attack stands on (not those that lean on them) are
+    // right on the bits the texts decide.
+    int kn[16][48];
+    keyschedule(v, run->secret, kn);
+    size_t stands = r->leaningfrom > 0 ? r->leaningfrom : r->groups.size();
+    for (size_t k = 0; k < stands; k++)
+        if (!groupright(&r->groups[k], kn))
+            return 0;
+    return 1;
 }
 
 void printreport(const cipherview *v, const attackrun *run, const attackresult *r)
@@ -733,8 +801,11 @@ void printjson(const cipherview *v, const attackrun *run, const attackresult *r)
         for (size_t i = 0; i < g.values.size(); i++)
             printf("%s{\"value\": %d, \"score\": %s}", i == 0 ? "" : ", ", g.values[i],
                    number(g.scores[i]).c_str());
-        printf("],\n     \"chosen\": %d, \"secret\": %d, \"right\": %s}", g.chosen, secret,
-               g.chosen == secret ? "true" : "false");
+        printf("],\n     \"chosen\": %d, \"secret\": %d, \"undetermined\": %d, \"leaning\": %s, "
+               "\"right\": %s}",
+               g.chosen, secret, g.undetermined,
+               r->leaningfrom > 0 && k >= r->leaningfrom ? "true" : "false",
+               groupright(&g, kn) ? "true" : "false");
     }
     printf("%s],\n", r->groups.empty() ? "" : "\n  ");
     if (r->method == byalgebra)

@@ -144,16 +144,17 @@ textsource recording(recorder *r)
 struct run {
     attackresult r{};
     recorder texts;
-    int right = 1;  // every group's chosen value is the secret's
+    int right = 1;  // every group's chosen value is the secret's (but those that lean)
 };
 
+// One attack; the key search within 2^limit keys.
 void attack(const cipherview *v, const destables *e, uint64_t key, int rounds, int linear,
-            long texts, uint64_t seed, run *out)
+            long texts, uint64_t seed, run *out, int limit = 24)
 {
     oracle *o = oraclenew(e, key, rounds, seed + 1, 2);
     out->texts.inner = oraclesource(o);
     textsource source = recording(&out->texts);
-    attacksettings s = {rounds, texts, seed, 24, 2, {nullptr, nullptr}};
+    attacksettings s = {rounds, texts, seed, limit, 2, {nullptr, nullptr}};
     out->r.searchbits = -1;
     if (linear)
         linearattack(v, &s, &source, &out->r);
@@ -161,8 +162,9 @@ void attack(const cipherview *v, const destables *e, uint64_t key, int rounds, i
         differentialattack(v, &s, &source, &out->r);
     int kn[16][48];
     keyschedule(v, key, kn);
-    for (const keygroup &g : out->r.groups)
-        out->right = out->right && groupvalue(&g, kn) == g.chosen;
+    size_t stands = out->r.leaningfrom > 0 ? out->r.leaningfrom : out->r.groups.size();
+    for (size_t k = 0; k < stands; k++)
+        out->right = out->right && groupvalue(&out->r.groups[k], kn) == out->r.groups[k].chosen;
     oracledelete(o);
 }
 
@@ -535,9 +537,10 @@ TEST(LinearAttack, AlgorithmTwoOnSixRounds)
     destables e;
     standardstate(&e);
     run x;
-    attack(standardview(), &e, secret, 6, 1, 0, 9, &x);
+    attack(standardview(), &e, secret, 6, 1, 0, 9, &x, 0);
     EXPECT_EQ(x.r.texts, 1 << 17);
-    ASSERT_EQ(x.r.groups.size(), 2u);
+    ASSERT_GE(x.r.groups.size(), 2u);
+    EXPECT_EQ(x.r.leaningfrom, 2u);
     EXPECT_TRUE(x.right);
     // |T - N/2| of the chosen candidate of each equation, recounted: the text side with
     // f computed in rounds 1 and 6 under the chosen key bits.
@@ -762,11 +765,15 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
 
 TEST(DesattackProgram, EightRoundLinearAttackAsMatsuiRanIt)
 {
+    // Matsui's equation forward and backward, and those that lean on them: the whole
+    // key from 2^21 known texts.
     runresult r = desattack({"linear", "--rounds", "8", "--seed", "1", "--json"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(jsonfields(r.out, "j['texts'], [g['right'] for g in j['key_groups']], "
-                                "j['approximations'][0]['key_side'], j['key_search']['bits']"),
-              "2097152 [True, True] K3[22] + K4[44] + K5[22] + K7[22] 33\n");
+    EXPECT_EQ(jsonfields(r.out, "j['texts'], [g['right'] for g in j['key_groups'][:2]], "
+                                "j['approximations'][0]['key_side'], j['key_check'], "
+                                "all(g['right'] for g in j['key_groups']), "
+                                "len(j['key_groups']) > 2"),
+              "2097152 [True, True] K3[22] + K4[44] + K5[22] + K7[22] equal True True\n");
     // Progress as plain lines, standard error not being a terminal.
     EXPECT_NE(r.err.find("desattack: encrypting and counting: 2097152 of 2097152 (100%)\n"),
               std::string::npos)
@@ -788,6 +795,45 @@ void affinetables(const std::string &dir, int all)
         text += (i + 1) % 16 == 0 ? "\n" : " ";
     }
     writefile(dir + "/cyfuni.dat", text);
+}
+
+// Tables whose S1 ignores the last bit of its column (each entry repeats the one before
+// it), in a folder.
+void ignoringtables(const std::string &dir)
+{
+    copytables(dir);
+    std::vector<std::string> t = tabletokens("cyfuni.dat");
+    std::string text;
+    for (size_t i = 0; i < t.size(); i++) {
+        text += i >= 80 && i < 144 && (i - 80) % 2 == 1 ? t[i - 1] : t[i];
+        text += (i + 1) % 16 == 0 ? "\n" : " ";
+    }
+    writefile(dir + "/cyfuni.dat", text);
+}
+
+TEST(DesattackProgram, BitsNoTextCanDecideAreNotCounted)
+{
+    // S1 ignores an input bit: the counts of two values of its key bits that differ in
+    // that bit tie, and the value chosen may differ from the secret's there. Those bits
+    // are said to be undetermined, left to the key search, and not counted.
+    tempdir dir;
+    ignoringtables(dir.path);
+    int differs = 0;
+    for (const char *seed : {"2", "4", "6"}) {
+        runresult r = desattack(
+            {"linear", "--rounds", "6", "--seed", seed, "--search-limit", "0", "--json", dir.path});
+        EXPECT_EQ(r.status, 0) << seed << r.out;
+        std::string fields =
+            jsonfields(r.out, "j['right'], [g['undetermined'] for g in j['key_groups'][:2]], "
+                              "sum(g['chosen'] != g['secret'] for g in j['key_groups'][:2])");
+        EXPECT_EQ(fields.substr(0, 16), "True [4352, 68] ") << seed << " " << fields;
+        differs += std::stoi(fields.substr(fields.rfind(' ') + 1));
+        runresult text =
+            desattack({"linear", "--rounds", "6", "--seed", seed, "--search-limit", "0", dir.path});
+        EXPECT_NE(text.out.find("no text can decide"), std::string::npos) << text.out;
+        fits80(text.out, "undetermined");
+    }
+    EXPECT_GT(differs, 0) << "the tie broken against the secret in some run";
 }
 
 TEST(DesattackProgram, AffineSboxesAreSaidAndNeedAlmostNoTexts)
