@@ -1,13 +1,11 @@
 // The difference and linear figures of one S-box, and the design criteria S-3 to S-7.
 #include "criteria.h"
 
+#include "bits.h"
 #include "sboxes.h"
 #include "structure.h"
 
 const char *const criterionnames[criterioncount] = {"S-3", "S-4", "S-5", "S-6", "S-7"};
-
-// The number of bits set in a 4-bit value.
-static int weight(int v) { return (v & 1) + (v >> 1 & 1) + (v >> 2 & 1) + (v >> 3 & 1); }
 
 // S-3: within each row (the outer bits fixed), no two columns give the same output.
 static void checkrows(const int *s, criterioncheck *c)
@@ -29,7 +27,7 @@ static void checkdifferences(const int *s, const int *differences, int nd, int a
     for (int x = 0; x < 64; x++)
         for (int i = 0; i < nd; i++) {
             int y = x ^ differences[i];
-            if (y > x && weight(s[x] ^ s[y]) < atleast) {
+            if (y > x && popcount64(static_cast<uint64_t>(s[x] ^ s[y])) < atleast) {
                 *c = {0, x, y, 0};
                 return;
             }

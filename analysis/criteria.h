@@ -8,10 +8,12 @@
 // The criteria, in the paper's numbering.
 enum criterion {
     criterionrows,    // S-3: each row (outer bits fixed) is a permutation of 0..15
-    criterionone,     // S-4: inputs differing in one bit give outputs differing in two
-    criterionmiddle,  // S-5: inputs differing in the two middle bits exactly: the same
-    criterionfirst,   // S-6: inputs differing in the first two bits, the last two equal:
-                      //      outputs never equal
+    criterionone,     // S-4: inputs differing in exactly one bit give outputs differing
+                      //      in at least two bits
+    criterionmiddle,  // S-5: inputs differing in exactly the two middle bits give outputs
+                      //      differing in at least two bits
+    criterionfirst,   // S-6: inputs differing in their first two bits and equal in their
+                      //      last two give outputs that are not the same
     criterionpairs,   // S-7: for each nonzero input difference, at most 8 of the 32
                       //      pairs share an output difference
     criterioncount

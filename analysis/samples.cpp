@@ -1,7 +1,9 @@
 // Random blocks and keys through the transform, L and R taken after each round from
-// the transform's observer.
+// the transform's observer, and the figures with their standard errors.
+#include <math.h>
 #include <string.h>
 
+#include "bits.h"
 #include "samples.h"
 
 void samplestart(splitmix *r, unsigned long long seed, long long sample)
@@ -17,8 +19,12 @@ void samplesadd(samplesums *to, const samplesums *from)
     to->samples += from->samples;
     for (int r = 0; r < 17; r++) {
         to->plainbits[r] += from->plainbits[r];
+        to->plainsquares[r] += from->plainsquares[r];
         to->keybits[r] += from->keybits[r];
+        to->keysquares[r] += from->keysquares[r];
     }
+    for (int b = 0; b < 64; b++)
+        to->keyflips[b] += from->keyflips[b];
     for (int i = 0; i < 64; i++)
         for (int j = 0; j < 64; j++)
             to->sac[i][j] += from->sac[i][j];
@@ -31,6 +37,7 @@ struct registers {
     int lr[17][64];
 };
 
+// The observer of a round: L and R after round i into row i of the registers.
 static void recordround(void *context, int i, const int * /*kn*/, const int * /*f*/,
                         const int *newl, const int *newr)
 {
@@ -39,55 +46,62 @@ static void recordround(void *context, int i, const int * /*kn*/, const int * /*
     memcpy(row + 32, newr, 32 * sizeof(int));
 }
 
-static void encrypt(destables *e, const int *block, const int *key, registers *r)
+// Encrypt block under key with the tables e, L R after each round into r.
+static void encrypt(const destables *e, const int *block, const int *key, registers *r)
 {
     desobserver obs = {r, nullptr, nullptr, recordround, nullptr};
     desrun(e, block, key, r->lr[16], 0, 16, &obs);
 }
 
-// The 64 bits of a number, the most significant first.
-static void tobits(unsigned long long v, int *bits)
-{
-    for (int j = 0; j < 64; j++)
-        bits[j] = static_cast<int>((v >> (63 - j)) & 1);
-}
-
-// Add the differing bits of two runs, row by row, to sums[0..16].
-static void adddifferences(const registers *a, const registers *b, long long *sums)
+// The differing bits of two runs, row by row, into d[0..16].
+static void differences(const registers *a, const registers *b, long long *d)
 {
     for (int row = 0; row < 17; row++) {
-        int d = 0;
+        d[row] = 0;
         for (int j = 0; j < 64; j++)
-            d += a->lr[row][j] != b->lr[row][j];
-        sums[row] += d;
+            d[row] += a->lr[row][j] != b->lr[row][j];
     }
 }
 
-// One sample: the block bits flipped one at a time, one key bit flipped, and when
-// `full` the round trip and the affine test.
-static void measureone(destables *e, splitmix *random, int full, samplesums *sums)
+// Add one sample's differing bits, row by row, to sums and their squares to squares.
+static void addsample(const long long *d, long long *sums, long long *squares)
+{
+    for (int row = 0; row < 17; row++) {
+        sums[row] += d[row];
+        squares[row] += d[row] * d[row];
+    }
+}
+
+// One sample: the block bits flipped one at a time, one key bit of flipbits flipped,
+// and when `full` the round trip and the affine test.
+static void measureone(const destables *e, splitmix *random, const int *flipbits, int nflip,
+                       int full, samplesums *sums)
 {
     gl64array block, key, flipped;
-    tobits(splitmixnext(random), block);
-    tobits(splitmixnext(random), key);
-    // A key bit that is not a parity bit: bit 8k + t for t from 0 to 6.
-    int keyflip = static_cast<int>(splitmixnext(random) % 56);
-    keyflip = keyflip / 7 * 8 + keyflip % 7;
+    unpackbits(splitmixnext(random), 64, block);
+    unpackbits(splitmixnext(random), 64, key);
+    int keyflip = flipbits[splitmixnext(random) % static_cast<unsigned>(nflip)] - 1;
 
     registers base = {}, other = {};
+    long long sample[17] = {}, d[17];
     encrypt(e, block, key, &base);
     for (int i = 0; i < 64; i++) {
         memcpy(flipped, block, sizeof flipped);
         flipped[i] ^= 1;
         encrypt(e, flipped, key, &other);
-        adddifferences(&base, &other, sums->plainbits);
+        differences(&base, &other, d);
+        for (int row = 0; row < 17; row++)
+            sample[row] += d[row];
         for (int j = 0; j < 64; j++)
             sums->sac[i][j] += base.lr[16][j] != other.lr[16][j];
     }
+    addsample(sample, sums->plainbits, sums->plainsquares);
     memcpy(flipped, key, sizeof flipped);
     flipped[keyflip] ^= 1;
     encrypt(e, block, flipped, &other);
-    adddifferences(&base, &other, sums->keybits);
+    differences(&base, &other, d);
+    addsample(d, sums->keybits, sums->keysquares);
+    sums->keyflips[keyflip]++;
     sums->samples++;
     if (!full)
         return;
@@ -96,10 +110,10 @@ static void measureone(destables *e, splitmix *random, int full, samplesums *sum
     desrun(e, base.lr[16], key, back, 1, 16, nullptr);
     sums->roundtrips += memcmp(back, block, sizeof back) == 0;
 
-    // E(a) xor E(b) xor E(c) against E(a xor b xor c), a the sample's block.
+    // Enc(a) xor Enc(b) xor Enc(c) against Enc(a xor b xor c), a the sample's block.
     gl64array b, c, abc, eb, ec, eabc;
-    tobits(splitmixnext(random), b);
-    tobits(splitmixnext(random), c);
+    unpackbits(splitmixnext(random), 64, b);
+    unpackbits(splitmixnext(random), 64, c);
     for (int j = 0; j < 64; j++)
         abc[j] = block[j] ^ b[j] ^ c[j];
     desrun(e, b, key, eb, 0, 16, nullptr);
@@ -111,27 +125,98 @@ static void measureone(destables *e, splitmix *random, int full, samplesums *sum
     sums->affine += same;
 }
 
-void samplesmeasure(destables *e, unsigned long long seed, long long first, long long count,
-                    int full, samplesums *sums)
+void samplesmeasure(const destables *e, unsigned long long seed, long long first, long long count,
+                    const int *flipbits, int nflip, int full, samplesums *sums)
 {
     for (long long i = first; i < first + count; i++) {
         splitmix random;
         samplestart(&random, seed, i);
-        measureone(e, &random, full, sums);
+        measureone(e, &random, flipbits, nflip, full, sums);
     }
 }
 
-int roundtripwitness(destables *e, int *block, int *key, int *encrypted, int *back)
+// The mean of n values of which `sum` is the sum and `squares` the sum of squares, each
+// value divided by `scale`, and the standard error of that mean.
+static samplefigure figure(long long sum, long long squares, long long n, double scale)
+{
+    samplefigure f = {0, -1};
+    if (n < 1)
+        return f;
+    double s = static_cast<double>(sum), count = static_cast<double>(n);
+    f.mean = s / count / scale;
+    if (n > 1) {
+        double variance = (static_cast<double>(squares) - s * s / count) / (count - 1);
+        f.error = sqrt(variance > 0 ? variance / count : 0) / scale;
+    }
+    return f;
+}
+
+samplefigure blockflipfigure(const samplesums *s, int r)
+{
+    return figure(s->plainbits[r], s->plainsquares[r], s->samples, 64);
+}
+
+samplefigure keyflipfigure(const samplesums *s, int r)
+{
+    return figure(s->keybits[r], s->keysquares[r], s->samples, 1);
+}
+
+double sacdistance(const samplesums *s, int i, int j)
+{
+    if (s->samples < 1)
+        return 0;
+    double d = static_cast<double>(s->sac[i][j]) / static_cast<double>(s->samples) - 0.5;
+    return d < 0 ? -d : d;
+}
+
+double sacmax(const samplesums *s)
+{
+    double m = 0;
+    for (int i = 0; i < 64; i++)
+        for (int j = 0; j < 64; j++)
+            if (sacdistance(s, i, j) > m)
+                m = sacdistance(s, i, j);
+    return m;
+}
+
+double sacerror(long long samples)
+{
+    return samples > 0 ? 0.5 / sqrt(static_cast<double>(samples)) : 0.5;
+}
+
+double sacthreshold(long long samples) { return 4 * sacerror(samples); }
+
+int sacmarked(const samplesums *s)
+{
+    double threshold = sacthreshold(s->samples);
+    int n = 0;
+    for (int i = 0; i < 64; i++)
+        for (int j = 0; j < 64; j++)
+            n += sacdistance(s, i, j) > threshold;
+    return n;
+}
+
+int sacmark(const samplesums *s, int row, int column)
+{
+    double d = 0;
+    for (int i = 2 * row; i < 2 * row + 2; i++)
+        for (int j = 2 * column; j < 2 * column + 2; j++)
+            if (sacdistance(s, i, j) > d)
+                d = sacdistance(s, i, j);
+    return d <= sacthreshold(s->samples) ? 0 : d < 0.25 ? 1 : d < 0.45 ? 2 : 3;
+}
+
+int roundtripwitness(const destables *e, int *block, int *key, int *encrypted, int *back)
 {
     splitmix random;
     samplestart(&random, 0, 0);
     for (int i = 0; i <= 64; i++) {
         if (i == 0) {
-            tobits(0x0123456789ABCDEFULL, block);
-            tobits(0x133457799BBCDFF1ULL, key);
+            unpackbits(0x0123456789ABCDEFULL, 64, block);
+            unpackbits(0x133457799BBCDFF1ULL, 64, key);
         } else {
-            tobits(splitmixnext(&random), block);
-            tobits(splitmixnext(&random), key);
+            unpackbits(splitmixnext(&random), 64, block);
+            unpackbits(splitmixnext(&random), 64, key);
         }
         desrun(e, block, key, encrypted, 0, 16, nullptr);
         desrun(e, encrypted, key, back, 1, 16, nullptr);

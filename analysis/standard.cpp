@@ -2,6 +2,8 @@
 // are compared with; each row as the shipped table files and the standard print it.
 #include "standard.h"
 
+#include "tablelist.h"
+
 // clang-format off
 // IP: the initial permutation.
 const int standardip[64] = {
@@ -172,10 +174,6 @@ void standardstate(destables *e)
     for (int j = 0; j < 32; j++)
         e->p[j] = standardp[j];
     for (int b = 0; b < 8; b++)
-        for (int r = 0; r < 4; r++)
-            for (int c = 0; c < 16; c++)
-                e->sboxes[c][r][b] = standards[b][16 * r + c];
-    for (int v = 0; v < 16; v++)
-        for (int t = 0; t < 4; t++)
-            e->forms[t][v] = standardbits[4 * v + t];
+        setsboxentries(e->sboxes, b, standards[b]);
+    setformbits(e->forms, standardbits);
 }

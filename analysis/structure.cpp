@@ -16,6 +16,19 @@ void valuesused(const int *table, int n, int lo, int hi, valueuse *use)
     }
 }
 
+int permutationinverse(const int *table, int n, int *inverse)
+{
+    int seen[64] = {};
+    for (int j = 0; j < n; j++) {
+        if (table[j] < 1 || table[j] > n || seen[table[j] - 1])
+            return 0;
+        seen[table[j] - 1] = 1;
+        if (inverse != nullptr)
+            inverse[table[j] - 1] = j + 1;
+    }
+    return 1;
+}
+
 int ipinverts(const int *ip, const int *ipm, int *first, int *nwrong)
 {
     *first = -1;

@@ -12,6 +12,10 @@ struct valueuse {
 };
 void valuesused(const int *table, int n, int lo, int hi, valueuse *use);
 
+// Whether a table of n entries, 1-based positions, is a permutation of 1 to n: 1 with
+// its inverse, the same way, in inverse (when it is not null), or 0.
+int permutationinverse(const int *table, int n, int *inverse);
+
 // Whether inverse IP undoes IP: entry ip[i] of inverse IP must be i + 1 for every i,
 // which makes IP a permutation and decryption invert encryption. 1, or 0 with the first
 // position i (0 to 63) where it does not hold and the number of such positions.

@@ -6,30 +6,50 @@
 #include "tablelist.h"
 
 const tableinfo tableinfos[tablecount] = {
-    {"IP", "desinp.dat", 64, 8, 0},
-    {"inverse IP", "desinp.dat", 64, 8, 0},
-    {"PC-1", "ksinpu.dat", 56, 7, 0},
-    {"PC-2", "ksinpu.dat", 48, 6, 0},
-    {"E", "cyfuni.dat", 48, 6, 0},
-    {"P", "cyfuni.dat", 32, 4, 0},
-    {"S1", "cyfuni.dat", 64, 16, 1},
-    {"S2", "cyfuni.dat", 64, 16, 1},
-    {"S3", "cyfuni.dat", 64, 16, 1},
-    {"S4", "cyfuni.dat", 64, 16, 1},
-    {"S5", "cyfuni.dat", 64, 16, 1},
-    {"S6", "cyfuni.dat", 64, 16, 1},
-    {"S7", "cyfuni.dat", 64, 16, 1},
-    {"S8", "cyfuni.dat", 64, 16, 1},
-    {"4-bit forms in cyfuni.dat", "cyfuni.dat", 64, 4, 1},
-    {"4-bit forms in hex.dat", "hex.dat", 64, 4, 1},
+    {"IP", "desinp.dat", 64, 8, 1, 1},
+    {"inverse IP", "desinp.dat", 64, 8, 1, 1},
+    {"PC-1", "ksinpu.dat", 56, 7, 1, 1},
+    {"PC-2", "ksinpu.dat", 48, 6, 1, 1},
+    {"E", "cyfuni.dat", 48, 6, 1, 1},
+    {"P", "cyfuni.dat", 32, 4, 1, 1},
+    {"S1", "cyfuni.dat", 64, 16, 0, 0},
+    {"S2", "cyfuni.dat", 64, 16, 0, 0},
+    {"S3", "cyfuni.dat", 64, 16, 0, 0},
+    {"S4", "cyfuni.dat", 64, 16, 0, 0},
+    {"S5", "cyfuni.dat", 64, 16, 0, 0},
+    {"S6", "cyfuni.dat", 64, 16, 0, 0},
+    {"S7", "cyfuni.dat", 64, 16, 0, 0},
+    {"S8", "cyfuni.dat", 64, 16, 0, 0},
+    {"4-bit forms in cyfuni.dat", "cyfuni.dat", 64, 4, 0, 1},
+    {"4-bit forms in hex.dat", "hex.dat", 64, 4, 0, 1},
 };
 
-// A digit table as its file holds it: value by value, each most significant bit first.
-static void bitforms(const gl4_16array bin, int *values)
+void sboxentries(const gl16_4_8array is, int b, int *entries)
+{
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 16; c++)
+            entries[16 * r + c] = is[c][r][b];
+}
+
+void setsboxentries(gl16_4_8array is, int b, const int *entries)
+{
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 16; c++)
+            is[c][r][b] = entries[16 * r + c];
+}
+
+void formbits(const gl4_16array bin, int *bits)
 {
     for (int v = 0; v < 16; v++)
         for (int t = 0; t < 4; t++)
-            values[4 * v + t] = bin[t][v];
+            bits[4 * v + t] = bin[t][v];
+}
+
+void setformbits(gl4_16array bin, const int *bits)
+{
+    for (int v = 0; v < 16; v++)
+        for (int t = 0; t < 4; t++)
+            bin[t][v] = bits[4 * v + t];
 }
 
 void tableentries(const destables *e, const gl4_16array hexinbin, int t, int *values)
@@ -55,16 +75,13 @@ void tableentries(const destables *e, const gl4_16array hexinbin, int t, int *va
         from = e->p;
         break;
     case tablebits:
-        bitforms(e->forms, values);
+        formbits(e->forms, values);
         return;
     case tablehex:
-        bitforms(hexinbin, values);
+        formbits(hexinbin, values);
         return;
     default:
-        // An S-box, row by row: entry (row r, column c) of box b is is[c][r][b].
-        for (int r = 0; r < 4; r++)
-            for (int c = 0; c < 16; c++)
-                values[16 * r + c] = e->sboxes[c][r][t - tables1];
+        sboxentries(e->sboxes, t - tables1, values);
         return;
     }
     memcpy(values, from, static_cast<size_t>(tableinfos[t].size) * sizeof(int));
@@ -103,14 +120,26 @@ void standardentries(int t, int *values)
     memcpy(values, from, static_cast<size_t>(tableinfos[t].size) * sizeof(int));
 }
 
-int tabledifferences(const destables *e, const gl4_16array hexinbin, int t)
+int tablecompare(const destables *e, const gl4_16array hexinbin, int t, entrydifference *d)
 {
+    const tableinfo *info = &tableinfos[t];
     int mine[64], theirs[64], n = 0;
     tableentries(e, hexinbin, t, mine);
     standardentries(t, theirs);
-    for (int i = 0; i < tableinfos[t].size; i++)
-        n += mine[i] != theirs[i];
+    for (int i = 0; i < info->size; i++) {
+        if (mine[i] == theirs[i])
+            continue;
+        if (d != nullptr)
+            d[n] = {i + 1, i / info->columns + info->firstrow,
+                    i % info->columns + info->firstcolumn, theirs[i], mine[i]};
+        n++;
+    }
     return n;
+}
+
+int tabledifferences(const destables *e, const gl4_16array hexinbin, int t)
+{
+    return tablecompare(e, hexinbin, t, nullptr);
 }
 
 int differingtables(const destables *e, char *text, int size)

@@ -1,5 +1,6 @@
 // The tables of the four table files, each as the list of integers its file holds, and
-// how they compare with the standard's.
+// how they compare with the standard's; the S-boxes and the 4-bit forms moved between
+// the engine's layout and the files' one.
 #ifndef DES_ANALYSIS_TABLELIST_H
 #define DES_ANALYSIS_TABLELIST_H
 
@@ -20,16 +21,27 @@ enum tableid {
 };
 
 // What a table is: its name, its file, its number of entries, the entries per row of
-// the file as shipped, and whether its rows and columns are counted from 0 (the
-// S-boxes, as the standard counts them; the 4-bit forms, by value and bit) or from 1.
+// the file as shipped, and the number of the first row and of the first column: 0 and 0
+// for the S-boxes (as the standard counts them), 0 and 1 for the 4-bit forms (the value,
+// then the bit, the most significant first), 1 and 1 for the others.
 struct tableinfo {
     const char *name;
     const char *file;
     int size;
     int columns;
-    int fromzero;
+    int firstrow, firstcolumn;
 };
 extern const tableinfo tableinfos[tablecount];
+
+// S-box b (0 for S1) of the engine's layout, is[column][row][box], as its 64 entries row
+// by row (rows 0 to 3, columns 0 to 15), as the files and the standard print it; and back.
+void sboxentries(const gl16_4_8array is, int b, int *entries);
+void setsboxentries(gl16_4_8array is, int b, const int *entries);
+
+// A digit table of the engine's layout, bin[bit][value], as its 64 bits value by value,
+// each most significant bit first, as the files hold it; and back.
+void formbits(const gl4_16array bin, int *bits);
+void setformbits(gl4_16array bin, const int *bits);
 
 // The entries of table t in file order (at most 64), as e holds them, or hexinbin for
 // the 4-bit forms of hex.dat.
@@ -38,7 +50,20 @@ void tableentries(const destables *e, const gl4_16array hexinbin, int t, int *va
 // The same entries of the standard's table.
 void standardentries(int t, int *values);
 
-// The number of entries of table t that differ from the standard's.
+// An entry of a table that differs from the standard's: its number in file order (from
+// 1), its row and column as tableinfo counts them, the standard's value and the file's.
+struct entrydifference {
+    int entry;
+    int row, column;
+    int standard, file;
+};
+
+// The comparison of a table with the standard's: the entries of table t that differ,
+// in file order, into d (room for 64, or null); their number. hexinbin may be null for
+// every table but tablehex.
+int tablecompare(const destables *e, const gl4_16array hexinbin, int t, entrydifference *d);
+
+// The number of entries of table t that differ from the standard's (tablecompare).
 int tabledifferences(const destables *e, const gl4_16array hexinbin, int t);
 
 // The names of the engine's tables (all but hex.dat's) that differ from the standard's,

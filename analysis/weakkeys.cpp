@@ -23,6 +23,7 @@ struct bitclasses {
     int parent[128];
 };
 
+// The class of bit x: the root of its tree, the path to it halved on the way.
 static int classof(bitclasses *c, int x)
 {
     while (c->parent[x] != x) {
@@ -32,6 +33,7 @@ static int classof(bitclasses *c, int x)
     return x;
 }
 
+// Join the classes of bits x and y into one.
 static void join(bitclasses *c, int x, int y) { c->parent[classof(c, x)] = classof(c, y); }
 
 // Number the classes of the used bits 0, 1, ...: index[x] for bit x (-1 when unused);
@@ -91,6 +93,7 @@ static void assign(const int *index, int nbits, unsigned long long mask, int *bi
         bits[x] = index[x] >= 0 ? static_cast<int>((mask >> index[x]) & 1) : 0;
 }
 
+// Sort n keys into increasing order.
 static void sortkeys(unsigned long long *k, int n)
 {
     for (int i = 1; i < n; i++)
@@ -168,6 +171,15 @@ void findweakkeys(const int src[16][48], weakkeys *w)
             }
         }
     }
+}
+
+int keybitlist(const weakkeys *w, int used, int *bits)
+{
+    int n = 0;
+    for (int b = 0; b < 64; b++)
+        if ((w->used[b] != 0) == (used != 0))
+            bits[n++] = b + 1;
+    return n;
 }
 
 int classifykey(const int src[16][48], const int *key, int *partner)

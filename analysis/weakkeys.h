@@ -18,7 +18,9 @@
 void roundkeysources(const destables *e, int src[16][48]);
 
 // What the key schedule makes of the key bits, and its weak and semi-weak keys. A key
-// is a 64-bit number here, its first bit the most significant.
+// is a 64-bit number here, its first bit the most significant. Under a weak key and
+// under a palindromic one (an involution key: K1 = K16, K2 = K15, ..., K8 = K9)
+// decryption is encryption: encryption is an involution.
 struct weakkeys {
     int used[64];  // whether a round key uses key bit b (0 the leftmost)
     int nused;     // how many key bits the round keys use: the effective key length
@@ -36,6 +38,11 @@ struct weakkeys {
     unsigned long long palindromiclist[64];
 };
 void findweakkeys(const int src[16][48], weakkeys *w);
+
+// The key bits, numbered 1 to 64 as the standard numbers them, that a round key uses
+// (used 1) or that no round key uses (used 0), in increasing order, into bits (room for
+// 64); their number.
+int keybitlist(const weakkeys *w, int used, int *bits);
 
 // What a key (64 bits, one int per bit) is under these round-key sources: keyordinary,
 // keyweak, keysemiweak (its partner written into partner, 64 bits) or keypalindromic.

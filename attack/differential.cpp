@@ -125,14 +125,13 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
         r->predicted = predictpairs(v, 1, informative);
     } else {
         differentialquery q = {rounds - 3, 16, 1, 0};
-        searchlimits limits = {60, s->show};
+        searchlimits limits = {60, {nullptr, nullptr}};
         std::vector<characteristic> found;
         searchend end;
         int ok = differentialsearch(v, &q, nullptr, &limits, &found, &end);
         r->searchcut = !end.proven;
         if (!ok) {
-            r->why = r->searchcut ? "the search for characteristics ran out of time"
-                                  : "no characteristic of these S-boxes reaches the rounds";
+            r->noattack = r->searchcut ? searchbudgetspent : nothingreachesrounds;
             return;
         }
         // The best one that counts an S-box that is not affine, and the most probable one
@@ -144,7 +143,7 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
             if (best == nullptr && c.counted != 0)
                 best = &c;
         if (best == nullptr) {
-            r->why = "the S-boxes whose key bits the characteristics would count are affine";
+            r->noattack = countedboxesaffine;
             return;
         }
         r->characteristics.push_back(*best);
@@ -172,7 +171,7 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
     long pairs = s->texts > 0 ? s->texts : static_cast<long>(std::min(r->predicted, 1e18));
     pairs = std::max(pairs, 1L);
     if (pairs > most) {
-        r->why = "the characteristics need more pairs than this program makes (2^22)";
+        r->noattack = toomanytexts;
         r->texts = pairs;
         return;
     }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "progress.h"
+#include "searchlimits.h"
 #include "view.h"
 
 struct characteristic {

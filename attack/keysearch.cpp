@@ -455,11 +455,12 @@ void keyfinish(const cipherview *v, const attacksettings *s, const textsource *o
             double keys = std::ldexp(1.0, sp.nfree);
             if (r->searchbits < 0) {
                 // The first combination: what the search covers, and how long it takes
-                // (timed only where it may take long).
+                // (timed only where one combination's keys take long, so that a short
+                // search reports the same on every run).
                 r->searchbits = sp.nfree;
                 r->planned = std::min(budget, keys * (combos - static_cast<double>(contradicting)));
                 double most = std::max(keys, r->planned);
-                r->keyrate = most > 1048576 || keys > budget ? keyrate(v, &w, s) : 0;
+                r->keyrate = keys >= 1048576 || keys > budget ? keyrate(v, &w, s) : 0;
                 r->estimate = r->keyrate > 0 ? most / r->keyrate : 0;
                 showing = s->show.show != nullptr && r->estimate >= 1;
             }
@@ -531,12 +532,8 @@ void keyfinish(const cipherview *v, const attacksettings *s, const textsource *o
         keyschedule(v, r->key, kn);
         for (keygroup &g : r->groups)
             g.chosen = groupvalue(&g, kn);
-    } else if (limited == 1) {
-        r->outcome = "beyond the search limit";
-    } else if (limited == 2) {
-        r->outcome = "the search limit was reached before a key mapped the text";
-    } else {
-        r->outcome = "no combination of the candidates gave a key that maps the text";
+    } else if (r->keymiss == keynotmissed) {
+        r->keymiss = limited == 1 ? beyondlimit : limited == 2 ? limitreached : nocombination;
     }
 }
 

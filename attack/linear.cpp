@@ -67,12 +67,11 @@ void algorithm1(const cipherview *v, const attacksettings *s, const textsource *
 {
     r->method = byalgorithm1;
     linearquery q = anytrail(s->rounds);
-    searchlimits limits = {60, s->show};
+    searchlimits limits = {60, {nullptr, nullptr}};
     lineartrail t;
     searchend end;
     if (!linearsearch(v, &q, nullptr, &limits, &t, &end)) {
-        r->why = !end.proven ? "the search for approximations ran out of time"
-                             : "no linear approximation of these S-boxes reaches the rounds";
+        r->noattack = end.proven ? nothingreachesrounds : searchbudgetspent;
         return;
     }
     r->trails.push_back(t);
@@ -82,7 +81,7 @@ void algorithm1(const cipherview *v, const attacksettings *s, const textsource *
     long texts = s->texts > 0 ? s->texts : static_cast<long>(r->predicted);
     r->texts = texts;
     if (texts > mosttexts) {
-        r->why = "the approximation needs more texts than this program encrypts (2^26)";
+        r->noattack = toomanytexts;
         return;
     }
     long zeros = 0;
@@ -398,7 +397,7 @@ void algorithm2(const cipherview *v, const attacksettings *s, const textsource *
     std::vector<equation> eqs;
     lineartrail t;
     searchend end;
-    searchlimits limits = {60, s->show};
+    searchlimits limits = {60, {nullptr, nullptr}};
     linearquery q = {rounds - 2, 255, 1, 255, 1, 0};
     if (linearsearch(v, &q, nullptr, &limits, &t, &end)) {
         eqs.push_back(placed(v, t, 2, rounds));
@@ -408,8 +407,7 @@ void algorithm2(const cipherview *v, const attacksettings *s, const textsource *
     } else {
         linearquery one = {rounds - 1, 255, 1, 255, 8, 0};
         if (!linearsearch(v, &one, nullptr, &limits, &t, &end)) {
-            r->why = !end.proven ? "the search for approximations ran out of time"
-                                 : "no linear approximation of these S-boxes reaches the rounds";
+            r->noattack = end.proven ? nothingreachesrounds : searchbudgetspent;
             return;
         }
         lineartrail back = linearreversed(&t);
@@ -426,7 +424,7 @@ void algorithm2(const cipherview *v, const attacksettings *s, const textsource *
     if (texts > mosttexts) {
         for (const equation &e : eqs)
             r->trails.push_back(e.t);
-        r->why = "the approximation needs more texts than this program encrypts (2^26)";
+        r->noattack = toomanytexts;
         return;
     }
     if (mains == 2) {

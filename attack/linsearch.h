@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "progress.h"
+#include "searchlimits.h"
 #include "view.h"
 
 struct lineartrail {

@@ -1,50 +1,20 @@
 // The attacker's view of the loaded tables.
 #include "view.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "blocks.h"
 #include "sboxes.h"
+#include "structure.h"
 #include "weakkeys.h"
-
-// Whether the 1-based table t of n entries is a permutation of 1..n; if so its inverse
-// into inverse.
-static int inverted(const int *t, int n, int *inverse)
-{
-    int seen[64] = {};
-    for (int j = 0; j < n; j++) {
-        if (t[j] < 1 || t[j] > n || seen[t[j] - 1])
-            return 0;
-        seen[t[j] - 1] = 1;
-        inverse[t[j] - 1] = j + 1;
-    }
-    return 1;
-}
-
-// Whether every output mask c of the S-box has an input mask a with NS(a, c) 0 or 64:
-// every XOR of its output bits is an XOR of input bits or its complement.
-static int isaffine(const int lat[64][16])
-{
-    for (int c = 1; c < 16; c++) {
-        int found = 0;
-        for (int a = 0; a < 64 && !found; a++)
-            found = lat[a][c] == 0 || lat[a][c] == 64;
-        if (!found)
-            return 0;
-    }
-    return 1;
-}
 
 int viewmake(const destables *e, cipherview *v)
 {
     v->tables = *e;
-    v->problem[0] = 0;
+    v->problem = attackmade;
     sboxvalues(e->sboxes, e->forms, v->sbox);
     for (int b = 0; b < 8; b++) {
         sboxddt(v->sbox[b], v->ddt[b]);
         sboxlat(v->sbox[b], v->lat[b]);
-        v->affine[b] = isaffine(v->lat[b]);
+        v->affine[b] = sboxaffine(v->sbox[b]);
     }
     for (int p = 0; p < 48; p++)
         v->ebit[p] = e->expansion[p] - 1;
@@ -70,20 +40,14 @@ int viewmake(const destables *e, cipherview *v)
     // The key bit behind each round-key bit.
     roundkeysources(e, v->keybit);
     int pinverse[32];
-    const char *what = nullptr;
-    if (!inverted(e->ip, 64, v->ipinverse))
-        what = "IP is not a permutation of the 64 bits of a block: the attacks choose and "
-               "read plaintexts through it";
-    else if (!inverted(e->ipinverse, 64, v->ipminverse))
-        what = "inverse IP is not a permutation of the 64 bits of a block: the attacks "
-               "read ciphertexts through it";
-    else if (!inverted(e->p, 32, pinverse))
-        what = "P is not a permutation of the 32 S-box output bits: the attacks read "
-               "the S-box outputs through it";
-    if (what != nullptr) {
-        snprintf(v->problem, sizeof v->problem, "%s", what);
+    if (!permutationinverse(e->ip, 64, v->ipinverse))
+        v->problem = ipnotpermutation;
+    else if (!permutationinverse(e->ipinverse, 64, v->ipminverse))
+        v->problem = ipinversenotpermutation;
+    else if (!permutationinverse(e->p, 32, pinverse))
+        v->problem = pnotpermutation;
+    if (v->problem != attackmade)
         return 0;
-    }
     for (int t = 0; t < 32; t++)
         v->pfrom[t] = pinverse[t] - 1;
     return 1;

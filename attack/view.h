@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "des.h"
+#include "reasons.h"
 
 struct cipherview {
     destables tables;       // the loaded tables (flags cleared), for transforms
@@ -22,11 +23,11 @@ struct cipherview {
     int ipinverse[64];      // IP's inverse as a table of 1-based positions
     int ipminverse[64];     // inverse IP's inverse, the same way
     int keybit[16][48];     // the key bit (0 to 63) that bit j of round key n is
-    char problem[200];      // why the attacks cannot work on these tables, or ""
+    int problem;            // why the attacks cannot work on these tables: an attackreason
 };
 
 // Make the view of the loaded tables in e; 1, or 0 with the reason in v->problem
-// (IP, inverse IP or P not a permutation).
+// (ipnotpermutation, ipinversenotpermutation or pnotpermutation).
 int viewmake(const destables *e, cipherview *v);
 
 // The six input bits of S-box b that E makes of the half r (before the round key).

@@ -55,9 +55,10 @@ def main():
                 for r in rounds:
                     j, _ = run(bindir, attack, r, 1, 0, where)
                     count = j.get("pairs", j.get("texts"))
-                    if "no_attack" in j:
+                    if j["no_attack"] is not None:
                         print("%-9s %-12s %6d %11d   no attack: %s" %
-                              (tables, attack, r, count, j["no_attack"]))
+                              (tables, attack, r, j["predicted"] or 0,
+                               j["no_attack"]["words"]))
                         continue
                     cells, seconds = [], []
                     for share in (1, 2, 4, 8):

@@ -60,7 +60,7 @@ int folderproblem(const char *program, const char *dir)
 
 int tableproblem(const char *program, const char *dir, const glerror *err)
 {
-    char text[sizeof err->file + 200], shown[sizeof text];
+    char text[glmessagesize], shown[sizeof text];
     glmessage(err, text, sizeof text);
     text[strcspn(text, "\n")] = 0;
     safetext(text, shown, sizeof shown);

@@ -31,9 +31,32 @@ void listtext(const int *v, int n, const char *prefix, char *text, size_t size)
     }
 }
 
+// The columns of the n bytes at p: one per character of UTF-8 (every byte that is no
+// continuation byte).
+static int columnsof(const char *p, int n)
+{
+    int columns = 0;
+    for (int i = 0; i < n; i++)
+        columns += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
+    return columns;
+}
+
+// The bytes of the word p (n bytes) that fit in `room` columns, whole characters only.
+static int fitting(const char *p, int n, int room)
+{
+    int bytes = 0;
+    for (int columns = 0; bytes < n; bytes++) {
+        if ((static_cast<unsigned char>(p[bytes]) & 0xC0) != 0x80 && ++columns > room)
+            break;
+    }
+    return bytes;
+}
+
 void printwrapped(const char *label, int hang, const char *text)
 {
-    int column = printf("%s", label), start = column;
+    printf("%s", label);
+    int column = columnsof(label, static_cast<int>(strlen(label)));
+    int fresh = 1;  // no word of text on this line yet
     const char *p = text;
     while (*p == ' ')
         p++;
@@ -41,13 +64,25 @@ void printwrapped(const char *label, int hang, const char *text)
         int n = 0;
         while (p[n] != 0 && p[n] != ' ')
             n++;
-        if (column > start && column + 1 + n > 80) {
+        int width = columnsof(p, n);
+        if (!fresh && column + 1 + width > 80) {
             column = printf("\n%*s", hang, "") - 1;
-        } else if (column > start) {
+        } else if (!fresh) {
             putchar(' ');
             column++;
         }
-        column += printf("%.*s", n, p);
+        // A word longer than the line: as much as fits, the rest on the next lines.
+        while (column + width > 80 && column < 80) {
+            int bytes = fitting(p, n, 80 - column);
+            printf("%.*s\n%*s", bytes, p, hang, "");
+            column = hang;
+            width -= columnsof(p, bytes);
+            p += bytes;
+            n -= bytes;
+        }
+        printf("%.*s", n, p);
+        column += width;
+        fresh = 0;
         p += n;
         while (*p == ' ')
             p++;
@@ -140,14 +175,4 @@ void grouped(unsigned long long n, char *text, size_t size)
         text[used++] = digits[i];
     }
     text[used] = 0;
-}
-
-int outputstatus(const char *name)
-{
-    // A result that could not be written is a failure, not a success.
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "%s: the output could not be written\n", name);
-        return 1;
-    }
-    return 0;
 }

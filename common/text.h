@@ -11,7 +11,8 @@
 void listtext(const int *v, int n, const char *prefix, char *text, size_t size);
 
 // Print `label`, then text wrapped at 80 columns at its blanks, the lines after the
-// first indented by `hang` blanks; a line break at the end.
+// first indented by `hang` blanks; a line break at the end. A word longer than a line
+// is cut where the line ends. Columns are characters of UTF-8.
 void printwrapped(const char *label, int hang, const char *text);
 
 // Text as a message shows it: bytes that are not printable ASCII as '?', and a text of

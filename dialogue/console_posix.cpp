@@ -1,10 +1,12 @@
 // The console on a POSIX terminal: ECMA-48 sequences to clear the screen, and one
 // key read from the controlling terminal in non-canonical mode without echo.
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -222,6 +224,23 @@ __attribute__((noinline)) static void readkey(int fd)
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+void discardpaste(FILE *in)
+{
+    const int fd = fileno(in);
+    if (!isatty(fd))
+        return;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    char bytes[256];
+    for (int more; (more = waitmore(since(&start))) > 0;) {
+        struct pollfd input = {fd, POLLIN, 0};
+        if (poll(&input, 1, more) <= 0 || read(fd, bytes, sizeof bytes) <= 0)
+            break;
+    }
+    if (inforeground(fd))
+        tcflush(fd, TCIFLUSH);  // a last line not ended yet
+}
+
 void waitforkey()
 {
     int seen = outputisconsole();
@@ -237,4 +256,63 @@ void waitforkey()
     }
     if (fd >= 0)
         close(fd);
+}
+
+// What catchinterrupt holds while Ctrl-C is caught: the flag, the former action and
+// signal mask, and the terminal waited on.
+static volatile sig_atomic_t *interruptflag = nullptr;
+static struct sigaction interruptformer;
+static sigset_t interruptmask;
+static int interruptfd = -1;
+
+// SIGINT caught: the flag set; the wait it ends returns.
+static void interrupthandler(int /*sig*/)
+{
+    if (interruptflag != nullptr)
+        *interruptflag = 1;
+}
+
+void catchinterrupt(int on, FILE *in, volatile sig_atomic_t *flag)
+{
+    sigset_t intset;
+    sigemptyset(&intset);
+    sigaddset(&intset, SIGINT);
+    if (on) {
+        interruptflag = flag;
+        interruptfd = isatty(fileno(in)) ? fileno(in) : -1;
+        if (interruptfd >= 0)
+            setvbuf(in, nullptr, _IONBF, 0);  // every read waits in waitinput first
+        struct sigaction action = {};
+        action.sa_handler = interrupthandler;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &interruptformer);
+        sigprocmask(SIG_BLOCK, &intset, &interruptmask);
+    } else {
+        sigprocmask(SIG_SETMASK, &interruptmask, nullptr);
+        sigaction(SIGINT, &interruptformer, nullptr);
+        interruptflag = nullptr;
+        interruptfd = -1;
+    }
+}
+
+int waitinput(FILE *in)
+{
+    if (interruptflag == nullptr || interruptfd < 0 || fileno(in) != interruptfd)
+        return 1;
+    // Ctrl-C comes through only while pselect waits: one held back meanwhile ends the
+    // wait at once.
+    sigset_t open = interruptmask;
+    sigdelset(&open, SIGINT);
+    for (;;) {
+        if (*interruptflag)
+            return 0;
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(interruptfd, &readable);
+        int n = pselect(interruptfd + 1, &readable, nullptr, nullptr, nullptr, &open);
+        if (n > 0)
+            return 1;
+        if (n < 0 && errno != EINTR)
+            return 1;  // the read that follows meets the error
+    }
 }

@@ -22,4 +22,21 @@ int waitsteps(int outputisconsole, int haskeyboard, waitstep *steps);
 // key at most, so that a key held down does not keep the program. 0: no longer.
 int waitmore(long sincekey);
 
+// What the Windows console does next while it takes what arrives with the key, `sincekey`
+// ms after the key and `sincelast` ms after the last byte taken (or the key), with a
+// byte waiting or not: the same rule as waitmore's.
+enum pastestep { pastetake, pastepoll, pasteend };
+pastestep pastenext(long sincekey, long sincelast, int waiting);
+
+// Whether a standard stream of a Windows program is the console: a character device
+// (GetFileType) whose console mode can be read (GetConsoleMode). NUL and a serial port
+// are character devices too, but no console: nobody sees a dialogue there, nor types a
+// key.
+int windowsconsole(int characterdevice, int hasconsolemode);
+
+// Whether the command interpreter that runs a pager said, by its exit code, that it
+// could not start it: sh's 126 (found, not runnable) and 127 (not found); cmd's 9009
+// (not recognized) and -1 (cmd itself could not be started) on Windows.
+int interpreternotstarted(int exitcode, int windows);
+
 #endif

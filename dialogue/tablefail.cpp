@@ -31,7 +31,7 @@ static int sharedoutput()
 
 void glfail(const glerror *err)
 {
-    char text[sizeof err->file + 200];
+    char text[glmessagesize];
     glmessage(err, text, sizeof text);
     fputs(text, stdout);
     if (err->kind == tablecantopen) {

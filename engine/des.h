@@ -48,16 +48,21 @@ struct destables {
 // an integer of it (counted from 1 in the file), which is entry `entry` of `table`.
 enum glproblem { tablefine, tablecantopen, tabledamaged };
 struct glerror {
-    int kind;           // a glproblem
-    char file[4096];    // the file as opened: its bare name, or the folder and the name
-    int integer;        // tabledamaged: the integer's number in the file
-    int entry;          // and its entry in the table
-    const char *table;  // "IP", "PC-2", "S5", "the bit patterns", ...
-    char why[80];       // "is missing", "is 65, not within 1 and 64", ...
+    int kind;            // a glproblem
+    const char *folder;  // the file's folder as the caller named it, or null: the
+                         // working directory
+    const char *file;    // the file's name: "hex.dat", "desinp.dat", ...
+    int integer;         // tabledamaged: the integer's number in the file
+    int entry;           // and its entry in the table
+    const char *table;   // "IP", "PC-2", "S5", "the bit patterns", ...
+    char why[80];        // "is missing", "is 65, not within 1 and 64", ...
 };
 
-// The message for a problem: "File NAME can't be opened" (no line break) or
-// "File NAME is damaged: integer N (entry M of TABLE) WHY" and a line break.
+// The message for a problem, at most glmessagesize bytes with its zero byte:
+// "File NAME can't be opened" (no line break) or "File NAME is damaged: integer N
+// (entry M of TABLE) WHY" and a line break; NAME is the bare name, or the folder and
+// the name.
+enum { glmessagesize = 4400 };
 void glmessage(const glerror *err, char *text, int size);
 
 // Read one table file of `folder` (null: the working directory, by bare name) into the

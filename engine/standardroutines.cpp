@@ -9,7 +9,7 @@ void glopen(FILE **infile, const char *filename)
     if (*infile == nullptr) {
         glerror err = {};
         err.kind = tablecantopen;
-        snprintf(err.file, sizeof err.file, "%s", filename);
+        err.file = filename;
         err.table = "";
         glfail(&err);
     }

@@ -24,7 +24,8 @@ static int glunreadable(glfile *f)
 {
     glerror *e = f->err;
     e->kind = tablecantopen;
-    snprintf(e->file, sizeof e->file, "%s", f->path);
+    e->folder = f->folder;
+    e->file = f->name;
     e->integer = e->entry = 0;
     e->table = "";
     e->why[0] = 0;
@@ -36,7 +37,8 @@ static int glrecord(const glfile *f, int index, const char *problem)
 {
     glerror *e = f->err;
     e->kind = tabledamaged;
-    snprintf(e->file, sizeof e->file, "%s", f->path);
+    e->folder = f->folder;
+    e->file = f->name;
     e->integer = f->entry + index;
     e->entry = index;
     e->table = f->table;
@@ -119,11 +121,56 @@ static int glfill(glfile *f, int index)
     return n > 0;
 }
 
+int glpath(const char *folder, const char *name, char *path, size_t size)
+{
+#ifdef _WIN32
+    const char *separators = "/\\:";
+#else
+    const char *separators = "/";
+#endif
+    size_t dirlength = folder != nullptr ? strlen(folder) : 0, namelength = strlen(name);
+    int separator = dirlength > 0 && strchr(separators, folder[dirlength - 1]) == nullptr;
+    size_t length = dirlength + static_cast<size_t>(separator) + namelength;
+    size_t kept = length < size ? length : size - 1;
+    // As much of the folder, the separator and the name as fits.
+    size_t n = dirlength < kept ? dirlength : kept;
+    if (n > 0)
+        memcpy(path, folder, n);
+    if (separator && n < kept)
+        path[n++] = '/';
+    if (n < kept)
+        memcpy(path + n, name, kept - n);
+    path[kept] = 0;
+    return length < size;
+}
+
+// Open the file `name` of `folder`, whose path is built here, where the room for it is
+// needed; 0 when the path is too long or the file cannot be opened.
+#ifdef __GNUC__
+__attribute__((noinline))
+#endif
+static int
+glopenin(glfile *f, const char *folder, const char *name)
+{
+    char path[4096];
+    if (!glpath(folder, name, path, sizeof path))
+        return 0;
+#ifdef _WIN32
+    f->stream = fopen(path, "rb");
+    return f->stream != nullptr;
+#else
+    while ((f->fd = open(path, O_RDONLY)) < 0 && errno == EINTR) {}
+    return f->fd >= 0;
+#endif
+}
+
 int glbegin(glfile *f, const char *folder, const char *name, glerror *err)
 {
     f->fd = -1;
     f->stream = nullptr;
     f->err = err;
+    f->folder = folder != nullptr && folder[0] != 0 ? folder : nullptr;
+    f->name = name;
     f->entry = 0;
     f->table = "";
     f->dest = nullptr;
@@ -131,32 +178,25 @@ int glbegin(glfile *f, const char *folder, const char *name, glerror *err)
     f->taken = 0;
     f->at = f->end = f->buf;
     f->buf[0] = 0;
-    // The folder and the name, with one separator between them; a path too long for
-    // the room is a file that cannot be opened, named as far as it fits.
+    if (f->folder != nullptr) {
+        if (!glopenin(f, f->folder, name))
+            return glunreadable(f);
+    } else {
 #ifdef _WIN32
-    const char *separators = "/\\:";
+        f->stream = fopen(name, "rb");
+        if (f->stream == nullptr)
+            return glunreadable(f);
 #else
-    const char *separators = "/";
+        // No program is started while a table file is open, so no O_CLOEXEC (on musl it
+        // costs a system call of its own).
+        while ((f->fd = open(name, O_RDONLY)) < 0 && errno == EINTR) {}
+        if (f->fd < 0)
+            return glunreadable(f);
 #endif
-    int n =
-        folder == nullptr || folder[0] == 0
-            ? snprintf(f->path, sizeof f->path, "%s", name)
-            : snprintf(f->path, sizeof f->path, "%s%s%s", folder,
-                       strchr(separators, folder[strlen(folder) - 1]) != nullptr ? "" : "/", name);
-    if (n < 0 || n >= static_cast<int>(sizeof f->path))
-        return glunreadable(f);
+    }
 #ifdef _WIN32
-    f->stream = fopen(f->path, "rb");
-    if (f->stream == nullptr)
-        return glunreadable(f);
     // The file is read in pieces into buf: no second buffer in the stream.
     setvbuf(f->stream, nullptr, _IONBF, 0);
-#else
-    // No program is started while a table file is open, so no O_CLOEXEC (on musl it
-    // costs a system call of its own).
-    while ((f->fd = open(f->path, O_RDONLY)) < 0 && errno == EINTR) {}
-    if (f->fd < 0)
-        return glunreadable(f);
 #endif
     if (glfill(f, 1) < 0) {  // the first piece: all of the shipped files
         glend(f);

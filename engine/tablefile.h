@@ -12,12 +12,13 @@
 // A table file being read: the file is read in pieces into `buf`, each ended by
 // a zero byte, and its integers are parsed there in place.
 struct glfile {
-    int fd;             // the open file (POSIX), or -1
-    FILE *stream;       // the open file (Windows, binary mode), or null
-    glerror *err;       // where the first problem is recorded
-    char path[4096];    // the file as opened (folder and name), for messages
-    int entry;          // integers read so far, before the table being read
-    const char *table;  // the table being read, for messages, its entries and their range
+    int fd;              // the open file (POSIX), or -1
+    FILE *stream;        // the open file (Windows, binary mode), or null
+    glerror *err;        // where the first problem is recorded
+    const char *folder;  // its folder, or null: the working directory
+    const char *name;    // the file's name, for messages
+    int entry;           // integers read so far, before the table being read
+    const char *table;   // the table being read, for messages, its entries and their range
     int *dest;
     int lo, hi;
     long taken;                   // bytes read from the file so far
@@ -25,6 +26,11 @@ struct glfile {
     const unsigned char *end;     // the end of the piece in buf, where its zero byte stands
     unsigned char buf[2048 + 1];  // the piece and its zero byte
 };
+
+// The path of the file `name` of `folder` (null: name alone), with one separator
+// between them, into path; as much as fits in size bytes with the zero byte. 1, or 0
+// when it was cut.
+int glpath(const char *folder, const char *name, char *path, size_t size);
 
 // Open the table file `name` of `folder` (null: by bare name in the working directory)
 // and read its first piece; 0 (with err filled in) when it cannot be opened or read.

@@ -61,10 +61,12 @@ int tablesread(const char *folder, destables *t, glerror *err)
 
 void glmessage(const glerror *err, char *text, int size)
 {
+    char path[4096];
+    glpath(err->folder, err->file, path, sizeof path);
     if (err->kind == tablecantopen)
-        snprintf(text, static_cast<size_t>(size), "File %s can't be opened", err->file);
+        snprintf(text, static_cast<size_t>(size), "File %s can't be opened", path);
     else
         snprintf(text, static_cast<size_t>(size),
-                 "File %s is damaged: integer %d (entry %d of %s) %s\n", err->file, err->integer,
+                 "File %s is damaged: integer %d (entry %d of %s) %s\n", path, err->integer,
                  err->entry, err->table, err->why);
 }

@@ -1,83 +1,59 @@
 // desattack: differential and linear cryptanalysis of DES reduced to a few rounds, on
 // the table files of a folder. The program plays both sides: an oracle that encrypts
 // under a secret key, and an attacker that sees only the texts the oracle gives it.
-//   desattack differential --rounds N [--pairs P] [OPTIONS] [--tables DIR | DIR]
-//   desattack linear --rounds N [--texts T] [OPTIONS] [--tables DIR | DIR]
+//   desattack ATTACK --rounds N [--pairs P | --texts T] [OPTIONS] [--tables DIR | DIR]
+// with the attacks of attack/attacks.cpp, and
 //   desattack search differential|linear [--rounds N] [--seconds S] [--tables DIR | DIR]
+// the tables of the best characteristics or linear trails.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 
-#ifdef _WIN32
-#include <direct.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-#include "attack.h"
+#include "progress.h"
 #include "attackreport.h"
+#include "attacks.h"
 #include "bits.h"
 #include "cmdline.h"
-#include "dialogue.h"
+#include "entry.h"
 #include "oracle.h"
+#include "pager.h"
+#include "parallel.h"
+#include "random.h"
 #include "tablefolder.h"
 #include "text.h"
+#include "verdict.h"
 
-static const char usage[] =
-    "usage: desattack differential --rounds N [--pairs P] [OPTIONS] [--tables DIR | DIR]\n"
-    "       desattack linear --rounds N [--texts T] [OPTIONS] [--tables DIR | DIR]\n"
-    "       desattack search differential|linear [--rounds N] [--seconds S] [DIR]\n";
+namespace {
 
-static const char intro[] =
+const char intro[] =
     "desattack: differential and linear cryptanalysis of DES reduced to N rounds\n"
     "(1 to 16), on the table files of DIR (default: the working directory). An\n"
     "oracle encrypts under a secret key; the attacker sees only its texts, finds a\n"
     "characteristic or a linear approximation in the tables' S-boxes, recovers key\n"
     "bits and searches the rest of the key; the oracle reveals the secret at the end\n"
     "for comparison.\n"
-    "\n"
-    "  desattack differential --rounds N   chosen plaintext pairs (Biham and Shamir)\n"
-    "  desattack linear --rounds N         known plaintexts (Matsui's Algorithm 1 up\n"
-    "                                      to 3 rounds, Algorithm 2 from 4)\n"
-    "  desattack search differential       the best characteristics of 1 to N rounds\n"
-    "  desattack search linear             the best linear approximations of 1 to N\n"
-    "                                      rounds (default N: 8 and 16), each proven\n"
-    "                                      best or the best found in --seconds S\n"
     "\n";
 
-static const char outro[] =
+const char outro[] =
     "\n"
+    "The key is read as the other programs read typed hexadecimal digits: through the\n"
+    "4-bit forms of hex.dat, which is read with the other table files.\n"
     "Exit status: 0 when what the attack recovered is right, 3 when it is not or no\n"
     "attack could be made, 1 when a table file or its folder cannot be used or the\n"
     "output cannot be written, 2 for a wrong command line.\n"
     "Examples: desattack differential --rounds 6\n"
-    "          desattack linear --rounds 8 --seed 1\n";
+    "          desattack linear --rounds 8 --seed 1\n"
+    "          desattack differential --rounds 3 --explain\n";
 
-enum {
-    optrounds,
-    optpairs,
-    opttexts,
-    optkey,
-    optseed,
-    optlimit,
-    optseconds,
-    optjson,
-    opttables,
-    opthelp
-};
-static const optionspec options[] = {
-    {"--rounds", nullptr, optionnumber, 1, 16, "N", "a number of rounds",
-     "the rounds of DES to attack, 1 to 16"},
-    {"--pairs", nullptr, optionpower, 1, 1ULL << 22, "P", "a number of pairs",
-     "pairs (differential) to use, 1 to 2^22 (default:\nas many as the probabilities predict); 2^K "
-     "is\ntaken too"},
-    {"--texts", nullptr, optionpower, 1, 1ULL << 26, "T", "a number of texts",
-     "texts (linear) to use, 1 to 2^26, the same way"},
+const optionspec roundsoption = {
+    "--rounds", nullptr, optionnumber,         1,
+    16,         "N",     "a number of rounds", "the rounds of DES to attack, 1 to 16"};
+
+// The options: --rounds, each attack's option of its number of pairs or texts, then
+// these.
+const optionspec otheroptions[] = {
     {"--key", nullptr, optiontext, 0, 0, "KEY", "a key",
      "the secret key, 16 hexadecimal digits (default:\ndrawn from the seed)"},
     {"--seed", nullptr, optionnumber, 0, ~0ULL, "S", "a number",
@@ -88,134 +64,141 @@ static const optionspec options[] = {
     {"--seconds", nullptr, optionnumber, 1, 86400, "S", "a number of seconds",
      "search: the most time the search takes (default\n300)"},
     {"--json", nullptr, optionflag, 0, 0, nullptr, nullptr, "the report as one JSON object"},
+    {"--explain", nullptr, optionflag, 0, 0, nullptr, nullptr,
+     "after the report, one pair or known text worked\nthrough by hand, how the counts build "
+     "up, and a\nglossary of the terms (paged at a terminal)"},
     {"--tables", nullptr, optiontext, 0, 0, "DIR", "a folder",
      "the folder of the table files (or DIR alone)"},
     {"--help", "-h", optionflag, 0, 0, nullptr, nullptr, "this text"},
 };
-static const commandspec command = {"desattack",
-                                    usage,
-                                    intro,
-                                    outro,
-                                    options,
-                                    static_cast<int>(sizeof options / sizeof options[0]),
-                                    3};
+const int othercount = static_cast<int>(sizeof otheroptions / sizeof otheroptions[0]);
+enum { optkey, optseed, optlimit, optseconds, optjson, optexplain, opttables, opthelp };
 
-// 16 hexadecimal digits as a 64-bit key.
-static int parsekey(const char *text, uint64_t *key)
+// The command line: its options, usage and help from the table of attacks.
+struct commandline {
+    optionspec options[32];
+    std::string usage;
+    std::string intro;
+    commandspec spec;
+    int first;  // the index of the first option of otheroptions
+};
+
+void makecommand(commandline *c)
+{
+    c->options[0] = roundsoption;
+    int n = 1;
+    for (int a = 0; a < attackkindcount; a++) {
+        const attackkind &k = attackkinds[a];
+        c->options[n++] = k.texts;
+        c->usage += std::string(a == 0 ? "usage:" : "      ") + " desattack " + k.name +
+                    " --rounds N [" + k.texts.name + " " + k.texts.argument +
+                    "] [OPTIONS] [--tables DIR | DIR]\n";
+    }
+    c->usage += "       desattack search differential|linear [--rounds N] [--seconds S] [DIR]\n";
+    c->first = n;
+    for (int i = 0; i < othercount; i++)
+        c->options[n++] = otheroptions[i];
+    // The help before the options: what desattack does, then each attack with its help
+    // beside it from column 38.
+    c->intro = intro;
+    for (int a = 0; a < attackkindcount; a++) {
+        const attackkind &k = attackkinds[a];
+        std::string line = std::string("  desattack ") + k.name + " --rounds N";
+        for (const char *h = k.help; *h != 0;) {
+            size_t length = strcspn(h, "\n");
+            line.resize(38, ' ');
+            c->intro += line + std::string(h, length) + "\n";
+            line.clear();
+            h += length + (h[length] == '\n');
+        }
+    }
+    c->intro += "  desattack search differential       the best characteristics of 1 to N rounds\n"
+                "  desattack search linear             the best linear approximations of 1 to N\n"
+                "                                      rounds (default N: 8 and 16), each proven\n"
+                "                                      best or the best found in --seconds S\n"
+                "\n";
+    c->spec = {"desattack", c->usage.c_str(), c->intro.c_str(), outro, c->options, n, 3};
+}
+
+// The names of the attacks: "differential or linear".
+std::string attacknames()
+{
+    std::string names;
+    for (int a = 0; a < attackkindcount; a++)
+        names += std::string(a == 0                    ? ""
+                             : a + 1 < attackkindcount ? ", "
+                                                       : " or ") +
+                 attackkinds[a].name;
+    return names;
+}
+
+// Whether text is 16 hexadecimal digits.
+int keydigits(const char *text)
 {
     if (strlen(text) != 16)
         return 0;
-    *key = 0;
-    for (int i = 0; i < 16; i++) {
-        int d = digitvalue(text[i]);
-        if (d < 0)
+    for (int i = 0; i < 16; i++)
+        if (digitvalue(text[i]) < 0)
             return 0;
-        *key = *key << 4 | static_cast<uint64_t>(d);
-    }
     return 1;
 }
 
-// SplitMix64: one seed made into independent streams for the key, the oracle's
-// plaintexts and the attacker's choices.
-static uint64_t mixed(uint64_t x)
+// Number `stream` of the seed's independent numbers: 0 the key, 1 the oracle's known
+// plaintexts, 2 the attacker's choices (SplitMix64 from seed ^ stream).
+uint64_t seeded(uint64_t seed, uint64_t stream)
 {
-    x += 0x9e3779b97f4a7c15u;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
-    return x ^ (x >> 31);
-}
-
-// Whether standard error is a terminal.
-static int errorterminal()
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stderr));
-#else
-    return isatty(STDERR_FILENO);
-#endif
-}
-
-// Progress on standard error: a line that updates itself at a terminal, else a line
-// at each quarter of a step.
-struct progressline {
-    int terminal;
-    std::string what;  // the step under way
-    double done;       // how far it was at the last call
-    int quarter;       // quarters of it shown
-    std::chrono::steady_clock::time_point last;
-};
-
-// Show how far a step is, as progressline says.
-static void showprogress(void *context, const char *what, double done, double total)
-{
-    progressline *p = static_cast<progressline *>(context);
-    if (p->what != what || done < p->done) {  // a new step
-        p->what = what;
-        p->quarter = -1;
-    }
-    p->done = done;
-    double share = total > 0 ? done / total : 1;
-    if (p->terminal) {
-        auto now = std::chrono::steady_clock::now();
-        if (done < total && now - p->last < std::chrono::milliseconds(100))
-            return;
-        p->last = now;
-        if (done >= total)
-            fprintf(stderr, "\r%-70s\r", "");
-        else
-            fprintf(stderr, "\r%s: %.0f of %.0f (%.0f%%)  ", what, done, total, 100 * share);
-    } else {
-        int q = done >= total ? 4 : static_cast<int>(share * 4);
-        if (q <= p->quarter)
-            return;
-        p->quarter = q;
-        fprintf(stderr, "desattack: %s: %.0f of %.0f (%.0f%%)\n", what, done, total, 100 * share);
-    }
-    fflush(stderr);
+    splitmix s = {seed ^ stream};
+    return splitmixnext(&s);
 }
 
 // desattack search differential|linear: the tables of the best characteristics or
-// linear trails of 1 to N rounds; the options v and the operands after "search".
-static int searchcommand(const optionvalue *v, const char **operands, int noperands)
+// linear trails of 1 to N rounds; v the options (--rounds first), `other` those of
+// otheroptions, the operands after "search".
+int searchcommand(const commandline *c, const optionvalue *v, const optionvalue *other,
+                  const char **operands, int noperands)
 {
     if (noperands < 2)
-        return commanderror(&command, "search needs what to search: differential or linear", "");
+        return commanderror(&c->spec, "search needs what to search: differential or linear", "");
     std::string kind = operands[1];
     if (kind != "differential" && kind != "linear") {
         char shown[80];
         quote(operands[1], shown);
-        return commanderror(&command, ("unknown search " + std::string(shown)).c_str(),
+        return commanderror(&c->spec, ("unknown search " + std::string(shown)).c_str(),
                             "differential or linear");
     }
-    for (int o : {optpairs, opttexts, optkey, optseed, optlimit})
+    for (int o = 1; o < c->first; o++)
         if (v[o].given)
-            return commanderror(&command,
-                                (std::string(options[o].name) + " is not for search").c_str(), "");
-    if (noperands > 2 && v[opttables].given)
-        return commanderror(&command, "give the folder once: --tables DIR or DIR", "");
-    const char *dir = v[opttables].given ? v[opttables].text
-                      : noperands > 2    ? operands[2]
-                                         : nullptr;
+            return commanderror(
+                &c->spec, (std::string(c->options[o].name) + " is not for search").c_str(), "");
+    for (int o : {optkey, optseed, optlimit, optexplain})
+        if (other[o].given)
+            return commanderror(
+                &c->spec, (std::string(otheroptions[o].name) + " is not for search").c_str(), "");
+    if (noperands > 2 && other[opttables].given)
+        return commanderror(&c->spec, "give the folder once: --tables DIR or DIR", "");
+    const char *dir = other[opttables].given ? other[opttables].text
+                      : noperands > 2        ? operands[2]
+                                             : nullptr;
     int linear = kind == "linear";
-    int rounds = static_cast<int>(v[optrounds].given ? v[optrounds].number : linear ? 16 : 8);
-    double seconds = static_cast<double>(v[optseconds].given ? v[optseconds].number : 300);
+    int rounds = static_cast<int>(v[0].given ? v[0].number : linear ? 16 : 8);
+    double seconds = static_cast<double>(other[optseconds].given ? other[optseconds].number : 300);
     char folder[4096];
     if (!folderpath(dir, folder, sizeof folder))
         return folderproblem("desattack", dir != nullptr ? dir : ".");
-    destables e;
-    glerror err;
+    static destables e;
+    static glerror err;
     if (!tablesread(dir, &e, &err))
         return tableproblem("desattack", dir, &err);
     static cipherview view;
     if (!viewmake(&e, &view)) {
-        printf("desattack: no search: %s.\n", view.problem);
+        printnosearch(&view);
         return outputstatus("desattack") != 0 ? statustables : statusnegative;
     }
-    progressline line = {errorterminal(), "", 0, -1, {}};
-    searchlimits limits = {seconds, {&line, showprogress}};
+    toolprogress line = progressstart("desattack", 1);
+    searchlimits limits = {seconds, {&line, progressshowin}};
     static besttable table;
     searchbest(&view, linear, rounds, &limits, &table);
-    if (v[optjson].given)
+    if (other[optjson].given)
         printbestjson(&view, dir != nullptr ? dir : ".", &table);
     else
         printbest(&view, dir != nullptr ? dir : ".", &table);
@@ -227,115 +210,138 @@ static int searchcommand(const optionvalue *v, const char **operands, int nopera
     return all ? statusdone : statusnegative;
 }
 
+}  // namespace
+
 int main(int argc, char **argv)
 {
-    optionvalue v[sizeof options / sizeof options[0]];
+    static commandline c;
+    makecommand(&c);
+    optionvalue v[32];
     const char *operands[3];
     int noperands;
     int status;
-    if (!parsecommand(&command, argc, argv, v, operands, &noperands, &status))
+    if (!parsecommand(&c.spec, argc, argv, v, operands, &noperands, &status))
         return status;
     if (noperands == 0)
-        return commanderror(&command, "missing the attack: differential or linear", "");
+        return commanderror(&c.spec, ("missing the attack: " + attacknames()).c_str(), "");
+    const optionvalue *other = v + c.first;
     if (strcmp(operands[0], "search") == 0)
-        return searchcommand(v, operands, noperands);
+        return searchcommand(&c, v, other, operands, noperands);
     if (noperands > 2) {
         char shown[80];
         quote(operands[2], shown);
-        return commanderror(&command, ("one argument too many: " + std::string(shown)).c_str(), "");
+        return commanderror(&c.spec, ("one argument too many: " + std::string(shown)).c_str(), "");
     }
-    if (v[optseconds].given)
-        return commanderror(&command, "--seconds is for search", "");
-    std::string attack = operands[0];
-    if (attack != "differential" && attack != "linear") {
+    if (other[optseconds].given)
+        return commanderror(&c.spec, "--seconds is for search", "");
+    const attackkind *kind = attacknamed(operands[0]);
+    if (kind == nullptr) {
         char shown[80];
         quote(operands[0], shown);
-        return commanderror(&command, ("unknown attack " + std::string(shown)).c_str(),
-                            "differential or linear");
+        return commanderror(&c.spec, ("unknown attack " + std::string(shown)).c_str(),
+                            attacknames().c_str());
     }
-    int linear = attack == "linear";
-    if (!v[optrounds].given)
-        return commanderror(&command, "missing --rounds N", "");
-    if (v[linear ? optpairs : opttexts].given)
-        return commanderror(&command,
-                            linear ? "--pairs is for the differential attack; the linear one "
-                                     "takes --texts"
-                                   : "--texts is for the linear attack; the differential one "
-                                     "takes --pairs",
-                            "");
-    if (noperands > 1 && v[opttables].given)
-        return commanderror(&command, "give the folder once: --tables DIR or DIR", "");
-    const char *dir = v[opttables].given ? v[opttables].text
-                      : noperands > 1    ? operands[1]
-                                         : nullptr;
-    unsigned long long rounds = v[optrounds].number;
-    unsigned long long texts = v[linear ? opttexts : optpairs].number;
-    unsigned long long seed = v[optseed].number;
-    unsigned long long limit = v[optlimit].given ? v[optlimit].number : 30;
-    int json = v[optjson].given, seedgiven = v[optseed].given, keygiven = v[optkey].given;
-    uint64_t key = 0;
-    if (keygiven && !parsekey(v[optkey].text, &key)) {
+    const optionvalue &rounds = v[0];
+    if (!rounds.given)
+        return commanderror(&c.spec, "missing --rounds N", "");
+    // Each attack's own option of its number of pairs or texts, not another's.
+    optionvalue texts = {0, 0, nullptr};
+    for (int a = 0; a < attackkindcount; a++) {
+        if (&attackkinds[a] == kind) {
+            texts = v[1 + a];
+        } else if (v[1 + a].given) {
+            std::string what = std::string(attackkinds[a].texts.name) + " is for the " +
+                               attackkinds[a].name + " attack; the " + kind->name + " one takes " +
+                               kind->texts.name;
+            return commanderror(&c.spec, what.c_str(), "");
+        }
+    }
+    if (other[optjson].given && other[optexplain].given)
+        return commanderror(&c.spec, "--explain is for the text report, not --json", "");
+    if (noperands > 1 && other[opttables].given)
+        return commanderror(&c.spec, "give the folder once: --tables DIR or DIR", "");
+    const char *dir = other[opttables].given ? other[opttables].text
+                      : noperands > 1        ? operands[1]
+                                             : nullptr;
+    uint64_t seed = other[optseed].number;
+    int limit = other[optlimit].given ? static_cast<int>(other[optlimit].number) : 30;
+    int keygiven = other[optkey].given;
+    if (keygiven && !keydigits(other[optkey].text)) {
         char shown[80];
-        quote(v[optkey].text, shown);
-        return commanderror(&command, ("--key " + std::string(shown)).c_str(),
+        quote(other[optkey].text, shown);
+        return commanderror(&c.spec, ("--key " + std::string(shown)).c_str(),
                             "not 16 hexadecimal digits");
     }
 
     char folder[4096];
     if (!folderpath(dir, folder, sizeof folder))
         return folderproblem("desattack", dir != nullptr ? dir : ".");
-    destables e;
-    glerror err;
-    if (!tablesread(dir, &e, &err))
+    static destables e;
+    static glerror err;
+    gl4_16array hexinbin;
+    if (!hexread(dir, hexinbin, &err) || !tablesread(dir, &e, &err))
         return tableproblem("desattack", dir, &err);
 
-    if (!seedgiven) {
+    if (!other[optseed].given) {
         std::random_device device;
         seed = (static_cast<uint64_t>(device()) << 32 ^ device()) ^
                static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
-    if (!keygiven)
-        key = mixed(seed);
-    int threads = static_cast<int>(std::thread::hardware_concurrency());
-    threads = threads < 1 ? 1 : threads > 64 ? 64 : threads;
+    uint64_t key = seeded(seed, 0);
+    if (keygiven) {
+        int bits[64];
+        HEXTOBIN(other[optkey].text, bits, hexinbin);
+        key = packbits(bits, 64);
+    }
+    int threads = corecount();
 
     static cipherview view;
-    attackresult result{};
-    result.searchbits = -1;
-    result.rounds = static_cast<int>(rounds);
-    result.method = linear ? byalgorithm1 : bydifferences;
-    if (linear && rounds >= 4)
-        result.method = byalgorithm2;
-    oracle *o = oraclenew(&e, key, static_cast<int>(rounds), mixed(seed ^ 1), threads);
+    viewmake(&e, &view);
+    int n = static_cast<int>(rounds.number);
+    oracle *o = oraclenew(&e, key, n, seeded(seed, 1), threads);
     textsource source = oraclesource(o);
-    progressline line = {errorterminal(), "", 0, -1, {}};
-    attacksettings settings = {static_cast<int>(rounds),
-                               static_cast<long>(texts),
-                               mixed(seed ^ 2),
-                               static_cast<int>(limit),
-                               threads,
-                               {&line, showprogress}};
+    toolprogress line = progressstart("desattack", 1);
+    attacksettings settings = {n,       static_cast<long>(texts.number), seeded(seed, 2), limit,
+                               threads, {&line, progressshowin}};
+    attackresult result{};
+    // --explain works through the first texts the attack used.
+    firsttexts first = {1L << 22, {}, {}, {}, {}};
     auto start = std::chrono::steady_clock::now();
-    if (!viewmake(&e, &view))
-        result.why = view.problem;
-    else if (allaffine(&view))
-        algebraicattack(&view, &settings, &source, &result);
-    else if (linear)
-        linearattack(&view, &settings, &source, &result);
-    else
-        differentialattack(&view, &settings, &source, &result);
+    runattack(kind, &view, &settings, &source, &result, other[optexplain].given ? &first : nullptr);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    attackrun run = {attack.c_str(),  dir != nullptr ? dir : ".", seed,    keygiven,
-                     oraclereveal(o), oracleevaluations(o),       seconds, static_cast<int>(limit)};
+    // The oracle reveals the key only now, and the result is judged once against it.
+    attackverdict verdict;
+    judgeattack(&view, &result, oraclereveal(o), &verdict);
+    // The tables against the standard's, for the attack that was made on them.
+    static tablecomparison comparison;
+    int compared = comparewithstandard(&view, &result, &comparison);
+    attackrun run = {
+        kind->name, dir != nullptr ? dir : ".",      seed, keygiven, oracleevaluations(o), seconds,
+        limit,      compared ? &comparison : nullptr};
     oracledelete(o);
-    if (json)
-        printjson(&view, &run, &result);
-    else
-        printreport(&view, &run, &result);
-    int right = attackright(&view, &run, &result);
+    if (other[optjson].given) {
+        printjson(&view, &run, &result, &verdict);
+    } else if (other[optexplain].given) {
+        // The report and the worked example, through the pager at a terminal.
+        struct everything {
+            const attackrun *run;
+            const attackresult *result;
+            const attackverdict *verdict;
+            const firsttexts *first;
+        } all = {&run, &result, &verdict, &first};
+        paged(
+            [](void *context) {
+                const everything *a = static_cast<const everything *>(context);
+                printreport(&view, a->run, a->result, a->verdict);
+                printexplanation(&view, a->run, a->result, a->verdict, a->first);
+            },
+            &all);
+    } else {
+        printreport(&view, &run, &result, &verdict);
+    }
     if (outputstatus("desattack") != 0)
         return statustables;
-    return right ? statusdone : statusnegative;
+    return attackright(&verdict) ? statusdone : statusnegative;
 }

@@ -5,6 +5,7 @@
 #include "cmdline.h"
 #include "dialogue.h"
 #include "probereport.h"
+#include "progress.h"
 #include "tablefolder.h"
 
 static const char usage[] =
@@ -19,9 +20,9 @@ static const char intro[] =
     "     S-box rows, the 4-bit forms, affine S-boxes or an affine cipher;\n"
     "  3. each S-box's difference and linear figures and the S-box design criteria;\n"
     "  4. round trips and the avalanche over random blocks and keys, beside the\n"
-    "     standard's;\n"
-    "  5. the weak and semi-weak keys of these tables;\n"
-    "  6. a verdict.\n"
+    "     standard's, each figure with its standard error;\n"
+    "  5. the weak keys, involution keys and semi-weak pairs of these tables;\n"
+    "  6. a verdict: every finding, most important first.\n"
     "\n";
 
 static const char outro[] =
@@ -31,11 +32,15 @@ static const char outro[] =
     "be written, 2 for a wrong command line.\n"
     "Example: desprobe | less    (in the folder of the table files)\n";
 
+// The random samples of section 4 when --samples does not say.
+static const unsigned long long defaultsamples = 2000;
+
 enum { optjson, optsamples, optseed, opttables, opthelp };
 static const optionspec options[] = {
     {"--json", nullptr, optionflag, 0, 0, nullptr, nullptr, "the same findings as one JSON object"},
     {"--samples", nullptr, optionnumber, 1, 1000000, "N", "a number",
-     "random blocks and keys in section 4: 1 to 1000000,\ndefault 2000"},
+     "random blocks and keys in section 4: 1 to 1000000,\ndefault 2000; more show their "
+     "progress at a terminal"},
     {"--seed", nullptr, optionnumber, 0, ~0ULL, "S", "a number",
      "their seed (default 1); the same seed gives the same\nreport"},
     {"--tables", nullptr, optiontext, 0, 0, "DIR", "a folder",
@@ -62,6 +67,13 @@ static int readtables(probefacts *f, const char *dir)
     return n == 0;
 }
 
+// Show how far the samples are on the progress line.
+static void showsamples(void *context, long long done, long long total)
+{
+    progressshow(static_cast<toolprogress *>(context), "random samples", static_cast<double>(done),
+                 static_cast<double>(total));
+}
+
 int main(int argc, char **argv)
 {
     optionvalue v[sizeof options / sizeof options[0]];
@@ -75,7 +87,7 @@ int main(int argc, char **argv)
     const char *dir = v[opttables].given ? v[opttables].text
                       : noperands > 0    ? operands[0]
                                          : nullptr;
-    unsigned long long samples = v[optsamples].given ? v[optsamples].number : 2000;
+    unsigned long long samples = v[optsamples].given ? v[optsamples].number : defaultsamples;
     unsigned long long seed = v[optseed].given ? v[optseed].number : 1;
 
     static probefacts f;
@@ -83,7 +95,11 @@ int main(int argc, char **argv)
         return folderproblem("desprobe", dir != nullptr ? dir : ".");
     if (!readtables(&f, dir))
         return statustables;
-    probe(&f, static_cast<long long>(samples), seed);
+    // More samples than the default take a while: how far they are, at a terminal.
+    toolprogress line = progressstart("desprobe", 0);
+    probeprogress progress = {&line, showsamples};
+    probe(&f, static_cast<long long>(samples), seed,
+          samples > defaultsamples ? &progress : nullptr);
     if (v[optjson].given)
         printjson(&f);
     else

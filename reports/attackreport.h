@@ -1,11 +1,16 @@
-// desattack's report: what the attack used and found, set against the secret key the
-// oracle reveals at the end, as text within 80 columns or as one JSON object.
+// desattack's report: what the attack used and found, and the verdict against the
+// secret key the oracle revealed at the end, as text within 80 columns or as one JSON
+// object (docs/desattack.schema.json). A view: it prints the attack's typed results
+// and the verdict, and computes nothing of its own.
 #ifndef DES_REPORTS_ATTACKREPORT_H
 #define DES_REPORTS_ATTACKREPORT_H
 
 #include <cstdint>
 
 #include "attack.h"
+#include "attacks.h"
+#include "compare.h"
+#include "verdict.h"
 
 // What the run was, beside the attack's result.
 struct attackrun {
@@ -13,24 +18,37 @@ struct attackrun {
     const char *dir;     // where the tables were read, as given ("." for the working directory)
     uint64_t seed;
     int keygiven;     // the key came from --key
-    uint64_t secret;  // revealed after the attack
     long oracleruns;  // transforms the oracle ran
     double seconds;
     int searchlimit;
+    const tablecomparison *comparison;  // the tables against the standard's, or null
 };
 
-// Whether the attack's result is right: every group's chosen value equals the secret's,
-// and the key found (if any) encrypts as the secret does. Fills the comparison the
-// reports print.
-int attackright(const cipherview *v, const attackrun *run, const attackresult *r);
-
 // Print the report as text, or as JSON.
-void printreport(const cipherview *v, const attackrun *run, const attackresult *r);
-void printjson(const cipherview *v, const attackrun *run, const attackresult *r);
+void printreport(const cipherview *v, const attackrun *run, const attackresult *r,
+                 const attackverdict *j);
+void printjson(const cipherview *v, const attackrun *run, const attackresult *r,
+               const attackverdict *j);
+
+// Print --explain's worked example, from the first texts the attack used, and the
+// glossary.
+void printexplanation(const cipherview *v, const attackrun *run, const attackresult *r,
+                      const attackverdict *j, const firsttexts *t);
 
 // Print the table of the best characteristics or trails, from the tables of `dir`, as
 // text or as JSON.
 void printbest(const cipherview *v, const char *dir, const besttable *t);
 void printbestjson(const cipherview *v, const char *dir, const besttable *t);
+
+// Print why no search could be made on the tables of v (its problem).
+void printnosearch(const cipherview *v);
+
+// Print desattack search's table of the best characteristics or trails, from the
+// tables of `dir`, as text or as JSON.
+void printbest(const cipherview *v, const char *dir, const besttable *t);
+void printbestjson(const cipherview *v, const char *dir, const besttable *t);
+
+// Print why no search could be made on the tables of v (its problem).
+void printnosearch(const cipherview *v);
 
 #endif

@@ -1,23 +1,10 @@
-// desprobe's findings as one JSON object (the field names are listed in the README).
+// desprobe's findings as one JSON object; docs/desprobe.layout.json describes every field.
 #include <stdio.h>
+#include <string.h>
 
+#include "bits.h"
 #include "probereport.h"
-
-// A JSON string: our own texts and the folder's name, with quotes, backslashes and
-// control characters escaped.
-static void jsonstring(const char *s)
-{
-    putchar('"');
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p != 0; p++) {
-        if (*p == '"' || *p == '\\')
-            printf("\\%c", *p);
-        else if (*p < 0x20)
-            printf("\\u%04x", *p);
-        else
-            putchar(*p);
-    }
-    putchar('"');
-}
+#include "text.h"
 
 // A JSON array of numbers.
 static void jsonints(const int *v, int n)
@@ -38,7 +25,7 @@ static void jsonbool(const char *name, int v, const char *after)
 static void jsonkey(unsigned long long k)
 {
     char text[17];
-    keydigits(k, text);
+    numberdigits(k, text);
     printf("\"%s\"", text);
 }
 
@@ -46,7 +33,7 @@ static void jsonkey(unsigned long long k)
 static void jsonbits(const char *name, const int *bits, const char *after)
 {
     char text[17];
-    bitsdigits(bits, text);
+    hexdigits(bits, 64, text);
     printf("\"%s\": \"%s\"%s", name, text, after);
 }
 
@@ -60,6 +47,46 @@ static void jsonuse(const char *name, const valueuse *u, const char *after)
     printf("}%s\n", after);
 }
 
+// The verdict: its kind, its text, and every finding as its code with its parameters.
+static void verdict(const probefacts *f)
+{
+    const probeverdict *v = &f->verdict;
+    printf("  \"verdict\": ");
+    char text[2400] = "", sentence[800];
+    for (int i = 0; verdictsentence(f, i, sentence, sizeof sentence); i++)
+        snprintf(text + strlen(text), sizeof text - strlen(text), "%s%s", i > 0 ? " " : "",
+                 sentence);
+    jsonstring(stdout, text);
+    printf(",\n  \"verdict_kind\": \"%s\",\n  \"findings\": [", verdictcodes[v->kind]);
+    for (int i = 0; i < v->nfindings; i++) {
+        const finding *x = &v->findings[i];
+        const findinginfo *info = &findinginfos[x->kind];
+        printf("%s\n    {\"code\": \"%s\"", i > 0 ? "," : "", info->code);
+        if (info->boxes != nullptr) {
+            printf(", \"%s\": ", info->boxes);
+            jsonints(x->boxes, x->nboxes);
+        }
+        if (info->values != nullptr) {
+            printf(", \"%s\": ", info->values);
+            jsonints(x->values, x->nvalues);
+        }
+        if (info->lost != nullptr) {
+            printf(", \"%s\": ", info->lost);
+            jsonints(x->lost, x->nlost);
+        }
+        for (int k = 0; k < 4 && info->numbers[k] != nullptr; k++)
+            printf(", \"%s\": %llu", info->numbers[k], x->numbers[k]);
+        if (info->standard) {
+            printf(", \"standard\": {");
+            for (int k = 0; k < 4 && info->numbers[k] != nullptr; k++)
+                printf("%s\"%s\": %llu", k > 0 ? ", " : "", info->numbers[k], x->standard[k]);
+            printf("}");
+        }
+        printf("}");
+    }
+    printf("%s],\n", v->nfindings > 0 ? "\n  " : "");
+}
+
 // Section 1: each table's entries that differ from the standard's.
 static void tables(const probefacts *f)
 {
@@ -68,16 +95,12 @@ static void tables(const probefacts *f)
         const tableinfo *info = &tableinfos[t];
         printf("    {\"table\": \"%s\", \"file\": \"%s\", \"differing\": %d, \"differences\": [",
                info->name, info->file, f->differences[t]);
-        int mine[64], theirs[64], n = 0;
-        tableentries(&f->e, f->hexinbin, t, mine);
-        standardentries(t, theirs);
-        int base = info->fromzero ? 0 : 1;
-        for (int i = 0; i < info->size; i++)
-            if (mine[i] != theirs[i])
-                printf("%s{\"entry\": %d, \"row\": %d, \"column\": %d, \"standard\": %d, "
-                       "\"file\": %d}",
-                       n++ > 0 ? ", " : "", i + 1, i / info->columns + base,
-                       i % info->columns + base, theirs[i], mine[i]);
+        for (int i = 0; i < f->differences[t]; i++) {
+            const entrydifference *d = &f->differing[t][i];
+            printf("%s{\"entry\": %d, \"row\": %d, \"column\": %d, \"standard\": %d, "
+                   "\"file\": %d}",
+                   i > 0 ? ", " : "", d->entry, d->row, d->column, d->standard, d->file);
+        }
         printf("]}%s\n", t < tablecount - 1 ? "," : "");
     }
     printf("  ],\n");
@@ -93,11 +116,22 @@ static void structure(const probefacts *f)
     jsonuse("pc1", &f->pc1use, ",");
     printf("    \"pc1_parity_bits\": ");
     jsonints(f->pc1parity, f->npc1parity);
+    printf(",\n    \"pc1_missing_bits\": ");
+    jsonints(f->pc1missing, f->npc1missing);
     printf(",\n");
     jsonuse("pc2", &f->pc2use, ",");
+    printf("    \"pc2_dropped\": ");
+    jsonints(f->pc2dropped, f->npc2dropped);
+    printf(",\n");
     jsonuse("e", &f->euse, ",");
     printf("    ");
     jsonbool("inverse_ip_undoes_ip", f->inverts, ",\n");
+    printf("    \"inverse_ip_fix\": ");
+    if (f->ipfixentry > 0)
+        printf("{\"entry\": %d, \"should_be\": %d, \"is\": %d, \"positions_wrong\": %d},\n",
+               f->ipfixentry, f->ipfixvalue, f->e.ipinverse[f->ipfixentry - 1], f->ipwrong);
+    else
+        printf("null,\n");
     printf("    \"round_trip_witness\": ");
     if (f->witness) {
         printf("{");
@@ -109,13 +143,9 @@ static void structure(const probefacts *f)
     } else {
         printf("null,\n");
     }
-    int unused[64], nu = 0;
-    for (int b = 0; b < 64; b++)
-        if (!f->weak.used[b])
-            unused[nu++] = b + 1;
     printf("    \"unused_key_bits\": ");
-    jsonints(unused, nu);
-    printf(",\n    \"effective_key_bits\": %d,\n", f->weak.nused);
+    jsonints(f->unused, f->nunused);
+    printf(",\n    \"effective_key_bits\": %d,\n", f->nused);
     printf("    \"sbox_rows\": [");
     for (int b = 0, n = 0; b < 8; b++)
         for (int r = 0; r < 4; r++) {
@@ -183,12 +213,23 @@ static void sboxes(const probefacts *f)
     printf("  ],\n");
 }
 
-// Means after rounds 1 to 16 and of the result.
-static void means(const char *name, const long long *sums, long long n, const char *after)
+// The means after rounds 1 to 16 and of the result, and their standard errors (null
+// when there is none), as two fields.
+static void figures(const char *name, const samplesums *s,
+                    samplefigure (*figure)(const samplesums *, int), const char *after)
 {
     printf("\"%s\": [", name);
     for (int r = 0; r < 17; r++)
-        printf(r > 0 ? ", %.3f" : "%.3f", mean(sums[r], n));
+        printf(r > 0 ? ", %.4f" : "%.4f", figure(s, r).mean);
+    printf("], \"%s_error\": [", name);
+    for (int r = 0; r < 17; r++) {
+        samplefigure x = figure(s, r);
+        printf("%s", r > 0 ? ", " : "");
+        if (x.error < 0)
+            printf("null");
+        else
+            printf("%.4f", x.error);
+    }
     printf("]%s", after);
 }
 
@@ -200,27 +241,42 @@ static void samples(const probefacts *f)
            "\"affine_triples\": %lld,\n",
            f->samples, f->seed, t->roundtrips, t->affine);
     printf("    \"block_flip\": {");
-    means("these", t->plainbits, 64 * t->samples, ", ");
-    means("standard", s->plainbits, 64 * s->samples, "},\n");
+    figures("these", t, blockflipfigure, ",\n                   ");
+    figures("standard", s, blockflipfigure, "},\n");
     printf("    \"key_flip\": {");
-    means("these", t->keybits, t->samples, ", ");
-    means("standard", s->keybits, s->samples, "},\n");
-    printf("    \"sac_max\": %.4f, \"sac_max_standard\": %.4f\n  },\n", sacmax(t), sacmax(s));
+    figures("these", t, keyflipfigure, ",\n                 ");
+    figures("standard", s, keyflipfigure, "},\n");
+    printf("    \"key_bits_flipped\": ");
+    jsonints(f->used, f->nused);
+    printf(",\n    \"sac_max\": %.4f, \"sac_max_standard\": %.4f, \"sac_error\": %.4f, "
+           "\"sac_threshold\": %.4f,\n    \"sac_marked\": %d, \"sac_marked_standard\": %d\n  },\n",
+           sacmax(t), sacmax(s), sacerror(f->samples), sacthreshold(f->samples), sacmarked(t),
+           sacmarked(s));
 }
 
-// Section 5: the weak and semi-weak keys.
+// A JSON array of keys.
+static void jsonkeys(const unsigned long long *keys, int n)
+{
+    putchar('[');
+    for (int i = 0; i < n; i++) {
+        printf(i > 0 ? ", " : "");
+        jsonkey(keys[i]);
+    }
+    putchar(']');
+}
+
+// Section 5: the weak keys, the involution keys and the semi-weak pairs.
 static void weak(const probefacts *f)
 {
-    const weakkeys *w = &f->weak;
+    const weakkeys *w = &f->weak, *s = &f->standardweak;
     printf("  \"weak_keys\": {\n    \"key_bits_counted\": %d, \"weak\": %llu, "
-           "\"semi_weak_pairs\": %llu, \"palindromic\": %llu,\n",
-           w->nused, w->weak, w->pairs, w->palindromic);
-    printf("    \"weak_list\": [");
-    for (int i = 0; i < w->nweaklist; i++) {
-        printf(i > 0 ? ", " : "");
-        jsonkey(w->weaklist[i]);
-    }
-    printf("],\n    \"pair_list\": [");
+           "\"involution\": %llu, \"semi_weak_pairs\": %llu,\n",
+           w->nused, w->weak, w->palindromic, w->pairs);
+    printf("    \"weak_list\": ");
+    jsonkeys(w->weaklist, w->nweaklist);
+    printf(",\n    \"involution_list\": ");
+    jsonkeys(w->palindromiclist, w->npalindromiclist);
+    printf(",\n    \"pair_list\": [");
     for (int i = 0; i < w->npairlist; i++) {
         printf(i > 0 ? ", [" : "[");
         jsonkey(w->pairlist[i][0]);
@@ -228,30 +284,24 @@ static void weak(const probefacts *f)
         jsonkey(w->pairlist[i][1]);
         printf("]");
     }
-    printf("],\n    \"palindromic_list\": [");
-    for (int i = 0; i < w->npalindromiclist; i++) {
-        printf(i > 0 ? ", " : "");
-        jsonkey(w->palindromiclist[i]);
-    }
     printf("],\n    \"listed\": {");
     jsonbool("weak", w->weak == static_cast<unsigned long long>(w->nweaklist), ", ");
-    jsonbool("pairs", w->pairs == static_cast<unsigned long long>(w->npairlist), ", ");
-    jsonbool("palindromic", w->palindromic == static_cast<unsigned long long>(w->npalindromiclist),
-             "},\n");
-    printf("    \"standard\": {\"weak\": %llu, \"semi_weak_pairs\": %llu}\n  },\n",
-           f->standardweak.weak, f->standardweak.pairs);
+    jsonbool("involution", w->palindromic == static_cast<unsigned long long>(w->npalindromiclist),
+             ", ");
+    jsonbool("pairs", w->pairs == static_cast<unsigned long long>(w->npairlist), "},\n");
+    printf("    \"standard\": {\"weak\": %llu, \"involution\": %llu, \"semi_weak_pairs\": %llu}\n"
+           "  },\n",
+           s->weak, s->palindromic, s->pairs);
 }
 
 void printjson(const probefacts *f)
 {
     printf("{\n  \"folder\": ");
-    jsonstring(f->folder);
+    jsonstring(stdout, f->folder);
     printf(",\n  ");
     jsonbool("standard", f->standardtables, ",\n  ");
-    jsonbool("decryption_inverts", f->inverts, ",\n  ");
-    printf("\"verdict\": ");
-    jsonstring(f->verdict);
-    printf(",\n");
+    jsonbool("decryption_inverts", f->inverts, ",\n");
+    verdict(f);
     tables(f);
     structure(f);
     sboxes(f);

@@ -2,15 +2,13 @@
 // read from records of the engine, as rows of a table.
 #include <stdio.h>
 
+#include "keyfacts.h"
 #include "output.h"
-#include "standard.h"
-#include "structure.h"
-#include "tablelist.h"
+#include "text.h"
 #include "trace.h"
 #include "tracerows.h"
 #include "values.h"
 #include "weakkeys.h"
-#include "text.h"
 
 // The number of bits in which two vectors of n bits differ.
 static int differingbits(const int *a, const int *b, int n)
@@ -21,115 +19,88 @@ static int differingbits(const int *a, const int *b, int n)
     return d;
 }
 
-// The words on a key, true for the tables loaded: whether each byte has odd parity and
-// which key bits the round keys leave out, whether it is a weak or semi-weak key of
-// these tables (from the classes of key bits their key schedule makes equal), and
-// whether the tables are the standard's. e holds the tables the run was recorded with.
-static void printkeywords(const int *key, destables *e)
+// The words on a key, true for the tables loaded (e, the tables the run was recorded
+// with): whether each byte has odd parity and which key bits the round keys leave out,
+// whether it is a weak or semi-weak key of these tables, whether the tables are the
+// standard's.
+static void printkeywords(const int *key, const destables *e)
 {
-    int src[16][48], partner[64];
-    weakkeys w;
-    roundkeysources(e, src);
-    findweakkeys(src, &w);
-    int kind = classifykey(src, key, partner);
-    int first, nwrong;
-    int inverts = ipinverts(e->ip, e->ipinverse, &first, &nwrong);
-    // PC-1 and PC-2 as the standard's: the weak keys are those of DES.
-    int deskeys = 1;
-    for (int j = 0; j < 56; j++)
-        deskeys = deskeys && e->pc1[j] == standardpc1[j];
-    for (int j = 0; j < 48; j++)
-        deskeys = deskeys && e->pc2[j] == standardpc2[j];
-
-    int even[8], neven = 0, unused[64], nunused = 0;
-    for (int i = 0; i < 8; i++) {
-        int ones = 0;
-        for (int j = 0; j < 8; j++)
-            ones += key[8 * i + j];
-        if (ones % 2 == 0)
-            even[neven++] = i + 1;
-    }
-    int parityunused = 1;  // the round keys leave out just the parity bits
-    for (int b = 0; b < 64; b++)
-        if (!w.used[b]) {
-            unused[nunused++] = b + 1;
-            parityunused = parityunused && (b + 1) % 8 == 0;
-        }
-    parityunused = parityunused && nunused == 8;
-
+    static keyfacts f;
+    findkeyfacts(e, key, &f);
     char list[400], text[600];
-    if (neven == 0 && parityunused) {
+    if (f.neven == 0 && f.parityunused) {
         puts("Parity: odd in every byte, as a DES key should have it; the parity bits (the");
         puts("        last bit of each byte) are ignored.");
-    } else if (parityunused) {
-        fputs(neven == 1 ? "Parity: even in byte " : "Parity: even in bytes ", stdout);
-        for (int i = 0; i < neven; i++)
-            printf(i == 0 ? "%d" : i < neven - 1 ? ", %d" : " and %d", even[i]);
+    } else if (f.parityunused) {
+        fputs(f.neven == 1 ? "Parity: even in byte " : "Parity: even in bytes ", stdout);
+        for (int i = 0; i < f.neven; i++)
+            printf(i == 0 ? "%d" : i < f.neven - 1 ? ", %d" : " and %d", f.even[i]);
         puts(" (a DES key has odd parity in");
         puts("        every byte); the parity bits, the last of each byte, are ignored.");
     } else {
         // These tables leave out other key bits than the parity bits: say which.
-        listtext(even, neven, "", list, sizeof list);
-        if (neven == 0)
+        listtext(f.even, f.neven, "", list, sizeof list);
+        if (f.neven == 0)
             snprintf(text, sizeof text, "odd in every byte, as a DES key should have it.");
         else
             snprintf(text, sizeof text,
                      "even in byte%s %s (a DES key has odd parity in every byte).",
-                     neven == 1 ? "" : "s", list);
+                     f.neven == 1 ? "" : "s", list);
         printwrapped("Parity: ", 8, text);
-        listtext(unused, nunused, "", list, sizeof list);
-        if (nunused == 0)
+        listtext(f.unused, f.nunused, "", list, sizeof list);
+        if (f.nunused == 0)
             snprintf(
                 text, sizeof text,
                 "none: every key bit reaches a round key of these tables, the parity bits too.");
         else
             snprintf(text, sizeof text, "key bit%s %s reach%s no round key of these tables.",
-                     nunused == 1 ? "" : "s", list, nunused == 1 ? "es" : "");
+                     f.nunused == 1 ? "" : "s", list, f.nunused == 1 ? "es" : "");
         printwrapped("Unused: ", 8, text);
     }
 
     char other[17];
-    hexdigits(partner, 64, other);
-    const char *what = deskeys ? "DES key" : "key of these tables";
-    if (deskeys && inverts && kind == keyweak) {
+    hexdigits(f.partner, 64, other);
+    const char *what = f.deskey ? "DES key" : "key of these tables";
+    if (f.deskey && f.inverts && f.kind == keyweak) {
         puts("Weak:   a weak DES key: all sixteen round keys are the same, so");
         puts("        encrypting twice gives the block back.");
-    } else if (deskeys && inverts && kind == keysemiweak) {
+    } else if (f.deskey && f.inverts && f.kind == keysemiweak) {
         printf("Weak:   a semi-weak DES key: encrypting under it and then under %s\n"
                "        gives the block back.\n",
                other);
-    } else if (deskeys && kind == keyordinary) {
+    } else if (f.deskey && f.kind == keyordinary) {
         puts("Weak:   not one of the 4 weak or 12 semi-weak DES keys.");
     } else {
         // Only what holds: the round trips only when inverse IP undoes IP.
-        if (kind == keyweak)
+        if (f.kind == keyweak)
             snprintf(text, sizeof text, "a weak %s: all sixteen round keys are the same%s", what,
-                     inverts ? ", so encrypting twice gives the block back." : ".");
-        else if (kind == keysemiweak && inverts)
+                     f.inverts ? ", so encrypting twice gives the block back." : ".");
+        else if (f.kind == keysemiweak && f.inverts)
             snprintf(text, sizeof text,
                      "a semi-weak %s: encrypting under it and then under %s gives the block back.",
                      what, other);
-        else if (kind == keysemiweak)
+        else if (f.kind == keysemiweak)
             snprintf(text, sizeof text,
                      "a semi-weak %s: its round keys are those of %s in reverse order.", what,
                      other);
-        else if (kind == keypalindromic)
+        else if (f.kind == keypalindromic)
             snprintf(text, sizeof text,
                      "its round keys under these tables read the same in reverse order (K1 = K16, "
                      "K2 = K15, ...)%s",
-                     inverts ? ", so encrypting twice gives the block back." : ".");
+                     f.inverts ? ", so encrypting twice gives the block back." : ".");
         else
             snprintf(text, sizeof text,
-                     "not one of the %llu weak or %llu semi-weak keys of these tables.", w.weak,
-                     2 * w.pairs);
+                     "not one of the %llu weak or %llu semi-weak keys of these tables.", f.weak,
+                     f.semiweak);
         printwrapped("Weak:   ", 8, text);
     }
 
-    if (differingtables(e, list, sizeof list) == 0)
+    if (f.ndiffering == 0)
         snprintf(text, sizeof text, "the standard's.");
     else
         snprintf(text, sizeof text, "differ from the standard's in %s (desprobe shows how).%s",
-                 list, inverts ? "" : " Decryption does not invert encryption under them.");
+                 f.differing,
+                 f.inverts ? "" : " Decryption does not invert encryption under them.");
     printwrapped("Tables: ", 8, text);
 }
 
@@ -146,8 +117,8 @@ static void addpc1(tracetable *t, const desrecord *r)
 {
     addtext(t, "\nKey schedule: PC-1 selects C0 and D0, each round shifts them left, PC-2");
     addtext(t, "selects the round key from C and D.");
-    addnamed(t, r, {valc, 0, 0});
-    addnamed(t, r, {vald, 0, 0});
+    addnamed(t, r, {keyhalfc, 0, 0});
+    addnamed(t, r, {keyhalfd, 0, 0});
 }
 
 // Key schedule round n (1 to rounds): its shifts, Cn, Dn and Kn.
@@ -159,17 +130,17 @@ static void addkeyround(tracetable *t, const desrecord *r, int n)
                 shifts == 1 ? "" : "s", n, r->rounds + 1 - n);
     else
         addtext(t, "Round %d: %d left shift%s", n, shifts, shifts == 1 ? "" : "s");
-    addnamed(t, r, {valc, n, 0});
-    addnamed(t, r, {vald, n, 0});
-    addnamed(t, r, {valk, n, 0});
+    addnamed(t, r, {keyhalfc, n, 0});
+    addnamed(t, r, {keyhalfd, n, 0});
+    addnamed(t, r, {roundkey, n, 0});
 }
 
 // IP's L0 and R0.
 static void addip(tracetable *t, const desrecord *r)
 {
     addtext(t, "\nIP: the initial permutation of the block.");
-    addnamed(t, r, {vall, 0, 0});
-    addnamed(t, r, {valr, 0, 0});
+    addnamed(t, r, {blockhalfl, 0, 0});
+    addnamed(t, r, {blockhalfr, 0, 0});
 }
 
 // Round n (1 to rounds): E, the round key, each S-box, P, the new halves.
@@ -179,24 +150,24 @@ static void addround(tracetable *t, const desrecord *r, int n)
     int i = n - 1;
     addtext(t, "\nRound %d with K%d: L%d = R%d, R%d = L%d + f(R%d,K%d), where + is xor", n, d->key,
             n, i, n, i, i, d->key);
-    addnamed(t, r, {vale, n, 0});
-    addnamed(t, r, {valk, d->key, 0});
-    addnamed(t, r, {valek, n, 0});
+    addnamed(t, r, {expandedhalf, n, 0});
+    addnamed(t, r, {roundkey, d->key, 0});
+    addnamed(t, r, {keyedexpansion, n, 0});
     for (int b = 0; b < 8; b++)
         addsbox(t, d, b);
-    addnamed(t, r, {vals, n, 0});
-    addnamed(t, r, {valf, n, 0});
-    addnamed(t, r, {vall, n, 0});
-    addnamed(t, r, {valr, n, 0});
+    addnamed(t, r, {sboxoutput, n, 0});
+    addnamed(t, r, {roundfunction, n, 0});
+    addnamed(t, r, {blockhalfl, n, 0});
+    addnamed(t, r, {blockhalfr, n, 0});
 }
 
 // The exchange of the halves and inverse IP.
 static void addfinal(tracetable *t, const desrecord *r)
 {
     addtext(t, "\nThe halves exchanged: the preoutput R%d L%d.", r->rounds, r->rounds);
-    addnamed(t, r, {valpre, 0, 0});
+    addnamed(t, r, {preoutputblock, 0, 0});
     addtext(t, "\nInverse IP: the result.");
-    addnamed(t, r, {valresult, 0, 0});
+    addnamed(t, r, {resultblock, 0, 0});
 }
 
 void printheading(const char *title, const desrecord *r)
@@ -214,7 +185,7 @@ void printheading(const char *title, const desrecord *r)
     printrows(&t);
 }
 
-void printtrace(const desrecord *r, const traceselection *sel, destables *e)
+void printtrace(const desrecord *r, const valueselection *sel, const destables *e)
 {
     printheading("DES trace", r);
     printkeywords(r->key, e);
@@ -228,16 +199,16 @@ void printtrace(const desrecord *r, const traceselection *sel, destables *e)
             addpc1(&t, r);
         } else {
             addtext(&t, "\nKey schedule: C%d and D%d, which round %d shifts.", k - 1, k - 1, k);
-            addnamed(&t, r, {valc, k - 1, 0});
-            addnamed(&t, r, {vald, k - 1, 0});
+            addnamed(&t, r, {keyhalfc, k - 1, 0});
+            addnamed(&t, r, {keyhalfd, k - 1, 0});
         }
         addkeyround(&t, r, k);
         if (n == 1) {
             addip(&t, r);
         } else {
             addtext(&t, "\nThe halves after round %d.", n - 1);
-            addnamed(&t, r, {vall, n - 1, 0});
-            addnamed(&t, r, {valr, n - 1, 0});
+            addnamed(&t, r, {blockhalfl, n - 1, 0});
+            addnamed(&t, r, {blockhalfr, n - 1, 0});
         }
         addround(&t, r, n);
     } else {
@@ -263,7 +234,7 @@ static void avalancherow(const char *label, const int *a, const int *b)
     printf("%-8s%s   %s   %2d\n", label, x, y, differingbits(a, b, 64));
 }
 
-void printavalanche(const desrecord *a, const desrecord *b)
+void printavalanche(const desrecord *a, const desrecord *b, const destables *e)
 {
     const desrecord *runs[2] = {a, b};
     char x[17], y[17];
@@ -292,4 +263,21 @@ void printavalanche(const desrecord *a, const desrecord *b)
         avalancherow(label, a->lr[row], b->lr[row]);
     }
     avalancherow("result", a->result, b->result);
+    // Keys that differ only where no round key looks make the same runs: say so.
+    static keyfacts f;
+    findkeyfacts(e, a->key, &f);
+    if (!blockbits && differunused(&f, a->key, b->key)) {
+        char list[200], text[400];
+        int differ[64], n = 0;
+        for (int j = 0; j < 64; j++)
+            if (a->key[j] != b->key[j])
+                differ[n++] = j + 1;
+        listtext(differ, n, "", list, sizeof list);
+        snprintf(text, sizeof text,
+                 "the keys differ only in key bit%s %s, which no round key uses%s: the round keys "
+                 "are the same, and so are the runs.",
+                 n == 1 ? "" : "s", list, f.parityunused ? " (the parity bits)" : "");
+        putchar('\n');
+        printwrapped("Note: ", 6, text);
+    }
 }

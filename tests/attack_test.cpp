@@ -10,14 +10,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include "attack.h"
+#include "expect.h"
 #include "blocks.h"
+#include "jsonreading.h"
 #include "oracle.h"
+#include "checks.h"
 #include "process.h"
+#include "ptyprogram.h"
+#include "referencedes.h"
 #include "standard.h"
 
 namespace {
@@ -169,6 +172,15 @@ void attack(const cipherview *v, const destables *e, uint64_t key, int rounds, i
 }
 
 const uint64_t secret = 0x3b3898371520f75eu;
+
+// The group of S-box b's six bits of K3.
+keygroup x16group(int b)
+{
+    keygroup g{};
+    for (int t = 0; t < 6; t++)
+        g.bits.push_back({{3, 6 * b + t}});
+    return g;
+}
 
 // ---- The searches against the published results ----
 
@@ -405,7 +417,7 @@ TEST(AttackProbabilities, CharacteristicAndApproximationHoldAsPredicted)
 // Recount the last round's key candidates of a 1- to 3-round differential attack from
 // its pairs: every pair counts a value k of S-box b when it explains the output
 // difference R' + L(N-1)'.
-void recount3(const run &x, int rounds)
+std::vector<std::vector<int>> recount3counts(const run &x, int rounds)
 {
     std::vector<std::vector<int>> counts(8, std::vector<int>(64));
     for (size_t i = 0; i + 1 < static_cast<size_t>(2 * x.r.texts); i += 2) {
@@ -424,6 +436,12 @@ void recount3(const run &x, int rounds)
                     (sbox(b, e1 ^ k) ^ sbox(b, e2 ^ k)) == out;
         }
     }
+    return counts;
+}
+
+void recount3(const run &x, int rounds)
+{
+    std::vector<std::vector<int>> counts = recount3counts(x, rounds);
     for (const keygroup &g : x.r.groups) {
         int b = g.bits[0][0].bit / 6;
         for (size_t i = 0; i < g.values.size(); i++)
@@ -505,11 +523,59 @@ TEST(DifferentialAttack, FourToSixRoundsOverTwentyKeys)
     }
 }
 
+TEST(DifferentialAttack, ExpectedCountsAreTheCountsOverManyKeys)
+{
+    // 3 rounds, 16 pairs, 40 keys: every value of every S-box recounted from the pairs,
+    // the right value's and the wrong ones' mean set against the expected counts, and
+    // those against the test's own: a pair counts the right value unless the S-box's
+    // input difference is 0 (1/64), and a wrong one with (DDT(x', y') - 1) / 63.
+    destables e;
+    standardstate(&e);
+    const int keys = 40;
+    double right[8] = {}, wrong[8] = {};
+    for (uint64_t k = 0; k < keys; k++) {
+        run x;
+        uint64_t key = secret * (k + 7);
+        attack(standardview(), &e, key, 3, 0, 16, 300 + k, &x);
+        ASSERT_EQ(x.r.groups.size(), 8u);
+        uint64_t k3 = referencedes(0, key, false).k[3];
+        std::vector<std::vector<int>> counts = recount3counts(x, 3);
+        for (size_t g = 0; g < 8; g++) {
+            int b = x.r.groups[g].bits[0][0].bit / 6;
+            int mine = static_cast<int>((k3 >> (42 - 6 * b)) & 63);
+            for (int v = 0; v < 64; v++)
+                (v == mine ? right[b] : wrong[b]) +=
+                    counts[static_cast<size_t>(b)][static_cast<size_t>(v)] /
+                    (v == mine ? 1.0 * keys : 63.0 * keys);
+            expectedcount ex = expectedcounts(standardview(), &x.r, g);
+            double w = 0;
+            for (int dx = 1; dx < 64; dx++)
+                for (int dy = 0; dy < 16; dy++)
+                    w += ddt(b, dx, dy) / 64.0 * (ddt(b, dx, dy) - 1) / 63 / 63;
+            EXPECT_NEAR(ex.right, 16 * 63 / 64.0, 1e-9);
+            EXPECT_NEAR(ex.rightspread, std::sqrt(16 * 63 / 64.0 / 64), 1e-9);
+            EXPECT_NEAR(ex.wrong, 16 * 63 / 64.0 * w, 1e-9);
+            EXPECT_NEAR(ex.wrongspread, std::sqrt(16 * 63 / 64.0 * w * (1 - 63 / 64.0 * w)), 1e-9);
+        }
+    }
+    for (int b = 0; b < 8; b++) {
+        attackresult r{};
+        r.method = bydifferences;
+        r.texts = 16;
+        r.groups.push_back(x16group(b));
+        expectedcount ex = expectedcounts(standardview(), &r, 0);
+        EXPECT_NEAR(right[b], ex.right, 0.3) << "S" << b + 1;
+        EXPECT_NEAR(wrong[b], ex.wrong, 0.12 * ex.wrong) << "S" << b + 1;
+    }
+}
+
 TEST(LinearAttack, AlgorithmOneOnThreeRounds)
 {
     destables e;
     standardstate(&e);
     int right = 0;
+    double favoured = 0;
+    expectedcount expected{};
     for (uint64_t k = 0; k < 20; k++) {
         run x;
         attack(standardview(), &e, secret * (k + 3), 3, 1, 0, 200 + k, &x);
@@ -528,8 +594,21 @@ TEST(LinearAttack, AlgorithmOneOnThreeRounds)
         }
         EXPECT_EQ(x.r.groups[0].scores[0], std::max(zeros, x.r.texts - zeros));
         EXPECT_EQ(x.r.groups[0].chosen, 2 * zeros > x.r.texts ? 0 : 1) << "probability above 1/2";
+        // The texts that favour the right value.
+        int kn[16][48];
+        keyschedule(standardview(), secret * (k + 3), kn);
+        int keyside = kn[0][47 - 22] ^ kn[2][47 - 22];
+        favoured += static_cast<double>(keyside == 0 ? zeros : x.r.texts - zeros) / 20;
+        expected = expectedcounts(standardview(), &x.r, 0);
     }
     EXPECT_GE(right, 18) << "about 97.7% with 4 / bias^2 texts";
+    // With bias e = 2 (NS5(16,15) - 32)^2 / 64^2: N (1/2 + e) texts favour the right
+    // value, N (1/2 - e) the wrong one, spread sqrt(N (1/4 - e^2)).
+    double bias = 2.0 * (ns(4, 16, 15) - 32) * (ns(4, 16, 15) - 32) / 64 / 64;
+    EXPECT_NEAR(expected.right, 105 * (0.5 + bias), 1e-9);
+    EXPECT_NEAR(expected.wrong, 105 * (0.5 - bias), 1e-9);
+    EXPECT_NEAR(expected.rightspread, std::sqrt(105 * (0.25 - bias * bias)), 1e-9);
+    EXPECT_NEAR(favoured, expected.right, 3 * expected.rightspread / std::sqrt(20.0));
 }
 
 TEST(LinearAttack, AlgorithmTwoOnSixRounds)
@@ -565,6 +644,66 @@ TEST(LinearAttack, AlgorithmTwoOnSixRounds)
         ASSERT_LT(at, g.values.size());
         EXPECT_EQ(g.scores[at], std::fabs(zeros - x.r.texts / 2.0)) << k;
         EXPECT_EQ(g.chosen & 1, (2 * zeros > x.r.texts) == (t.correlation > 0) ? 0 : 1);
+        // Every candidate's |T - N/2|: the texts counted by the six input bits of S1 in
+        // round 1 and of S6 in round 6 and the parity of the rest of the text side.
+        std::vector<long> byinputs(64 * 64 * 2);
+        for (long i = 0; i < x.r.texts; i++) {
+            uint32_t pl, pr, cr, cl;
+            halves(x.texts.plain[static_cast<size_t>(i)], &pl, &pr);
+            halves(x.texts.cipher[static_cast<size_t>(i)], &cr, &cl);
+            int rest = paritybits(pr & t.l0) ^ paritybits(pl & t.r0) ^ paritybits(cr & t.ln) ^
+                       paritybits(cl & t.rn);
+            byinputs[static_cast<size_t>(ebits(pr, b1)) * 128 +
+                     static_cast<size_t>(ebits(cl, b6)) * 2 + static_cast<size_t>(rest)]++;
+        }
+        // The bits of f the masks take from S1's output in round 1 and S6's in round 6,
+        // for each input.
+        int f1[64], f6[64];
+        for (int in = 0; in < 64; in++) {
+            f1[in] = paritybits(
+                static_cast<uint32_t>(select(static_cast<uint64_t>(sbox(b1, in)) << (28 - 4 * b1),
+                                             32, standardp, 32)) &
+                t.r0);
+            f6[in] = paritybits(
+                static_cast<uint32_t>(select(static_cast<uint64_t>(sbox(b6, in)) << (28 - 4 * b6),
+                                             32, standardp, 32)) &
+                t.ln);
+        }
+        double right = 0, wrong = 0;
+        for (int c1 = 0; c1 < 64; c1++)
+            for (int c6 = 0; c6 < 64; c6++) {
+                long zerosof = 0;
+                for (int e1 = 0; e1 < 64; e1++)
+                    for (int e6 = 0; e6 < 64; e6++)
+                        zerosof +=
+                            byinputs[static_cast<size_t>(e1) * 128 + static_cast<size_t>(e6) * 2 +
+                                     static_cast<size_t>(f1[e1 ^ c1] ^ f6[e6 ^ c6])];
+                double score =
+                    std::fabs(static_cast<double>(zerosof) - static_cast<double>(x.r.texts) / 2.0);
+                if (c1 == (g.chosen >> 7) && c6 == ((g.chosen >> 1) & 63))
+                    right = score;
+                else
+                    wrong += score / 4095;
+            }
+        // The expected counts against the test's own: the bias from the linear tables,
+        // N |e| for the right candidate, sqrt(N / (2 pi)) for a wrong one; and against
+        // the counts.
+        double cor = 1;
+        for (int i = 0; i < t.rounds; i++)
+            for (int b = 0; b < 8; b++) {
+                int a = static_cast<int>((t.gamma[i] >> (42 - 6 * b)) & 63);
+                int c = pinverse(t.beta[i], b);
+                if (a != 0 || c != 0)
+                    cor *= (ns(b, a, c) - 32) / 32.0;
+            }
+        double n = static_cast<double>(x.r.texts);
+        expectedcount ex = expectedcounts(standardview(), &x.r, k);
+        EXPECT_NEAR(ex.right, n * std::fabs(cor) / 2, 1e-6);
+        EXPECT_NEAR(ex.rightspread, std::sqrt(n * (0.25 - cor * cor / 4)), 1e-6);
+        EXPECT_NEAR(ex.wrong, std::sqrt(n / (2 * M_PI)), 1e-6);
+        EXPECT_NEAR(ex.wrongspread, std::sqrt(n * (1 - 2 / M_PI) / 4), 1e-6);
+        EXPECT_NEAR(right, ex.right, 3 * ex.rightspread) << k;
+        EXPECT_NEAR(wrong, ex.wrong, 0.15 * ex.wrong) << k << ": the mean of the 4095 wrong ones";
     }
 }
 
@@ -577,17 +716,6 @@ runresult desattack(const std::vector<std::string> &args, const std::string &dir
     std::vector<std::string> argv = {attackprogram()};
     argv.insert(argv.end(), args.begin(), args.end());
     return runcommand(argv, "", dir);
-}
-
-// Fields of a JSON report, read by python3's json module, one per line.
-std::string jsonfields(const std::string &json, const std::string &expression)
-{
-    runresult r =
-        runcommand({"/usr/bin/env", "python3", "-c",
-                    "import json, math, sys\nj = json.load(sys.stdin)\nprint(" + expression + ")"},
-                   json, bindir());
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
 }
 
 // Whether every line of text fits 80 columns.
@@ -723,6 +851,7 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
         {"linear", "--rounds", "2"},       {"linear", "--rounds", "3"},
         {"linear", "--rounds", "5"},       {"differential", "--rounds", "8"},
     };
+    std::vector<std::string> jsons;
     for (std::vector<std::string> args : runs) {
         args.insert(args.end(), {"--seed", "4", "--key", "133457799bbcdff1"});
         std::string what = args[0] + " " + args[2];
@@ -731,6 +860,7 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
         args.push_back("--json");
         runresult json = desattack(args);
         EXPECT_EQ(json.status, text.status) << what;
+        jsons.push_back(json.out);
         std::string fields = jsonfields(
             json.out, "j['rounds'], j['right'], j['secret_key'], j.get('pairs', j.get('texts')), "
                       "' '.join('%02x' % g['chosen'] for g in j['key_groups'])");
@@ -761,6 +891,7 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
             EXPECT_EQ(text.status, 3) << "the characteristics need more than 2^22 pairs";
         }
     }
+    EXPECT_EQ(schemaproblems(jsons, DES_ATTACK_SCHEMA), "");
 }
 
 TEST(DesattackProgram, EightRoundLinearAttackAsMatsuiRanIt)
@@ -911,43 +1042,230 @@ TEST(DesattackProgram, SearchShowsWhatAnAffineSboxOpens)
     EXPECT_NE(text.out.find("1/2 + 1.00 x 2^-1"), std::string::npos) << text.out;
 }
 
-TEST(DesattackProgram, ProgressUpdatesOneLineAtATerminal)
+TEST(DesattackProgram, ProgressUpdatesOneLineWithinTheTerminalsWidth)
 {
-    // Standard error a terminal, standard output a file.
-    tempdir dir;
-    std::string out = dir.path + "/report";
-    int master;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        FILE *f = freopen(out.c_str(), "w", stdout);
-        if (f == nullptr || chdir(bindir().c_str()) != 0)
-            _exit(125);
-        execl(attackprogram().c_str(), "desattack", "linear", "--rounds", "7", "--seed", "1",
-              static_cast<char *>(nullptr));
-        _exit(127);
+    // Standard error a terminal of 40 or 80 columns, standard output a file. The
+    // terminal as a line of that width: a character in its last column but one is
+    // fine, one more would wrap the line and leave it behind.
+    for (unsigned short columns : {40, 80}) {
+        tempdir dir;
+        ptyoptions o;
+        o.stdoutto = dir.path + "/report";
+        o.columns = columns;
+        o.args = {"linear", "--rounds", "7", "--seed", "1"};
+        ptyprogram p("desattack", o);
+        ASSERT_TRUE(p.ended(std::chrono::seconds(120)));
+        EXPECT_EQ(p.status, 0);
+        EXPECT_NE(p.out.find("\rencrypting and counting: "), std::string::npos) << p.out;
+        EXPECT_EQ(p.out.find('\n'), std::string::npos) << "no line of its own";
+        std::string screen(columns, ' ');
+        size_t column = 0, wrapped = 0;
+        for (char c : p.out) {
+            if (c == '\r') {
+                column = 0;
+            } else if (column + 1 >= columns) {
+                wrapped++;
+            } else {
+                screen[column++] = c;
+            }
+        }
+        EXPECT_EQ(wrapped, 0u) << columns << " columns: " << p.out;
+        EXPECT_EQ(screen, std::string(columns, ' ')) << "the line erased at the end";
+        EXPECT_EQ(p.out.back(), '\r');
+        EXPECT_NE(readfile(o.stdoutto).find("Result: the key bits recovered are right"),
+                  std::string::npos);
     }
-    std::string terminal;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(master, buf, sizeof buf)) > 0)
-        terminal.append(buf, static_cast<size_t>(n));
-    int status;
-    waitpid(pid, &status, 0);
-    close(master);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(terminal.find("\rencrypting and counting: "), std::string::npos) << terminal;
-    EXPECT_EQ(terminal.find('\n'), std::string::npos) << "no line of its own";
-    EXPECT_EQ(terminal.substr(terminal.size() - 1), "\r") << "the line erased at the end";
-    EXPECT_NE(readfile(out).find("Result: the key bits recovered are right"), std::string::npos);
+}
+
+// The value after `label` in text, up to the next blank, comma or line break.
+std::string valueafter(const std::string &text, const std::string &label)
+{
+    size_t at = text.find(label);
+    if (at == std::string::npos)
+        return "(no " + label + ")";
+    at += label.size();
+    return text.substr(at, text.find_first_of(" ,;:\n", at) - at);
+}
+
+TEST(DesattackProgram, SubKeysAreAsTheKeyScheduleGivesThem)
+{
+    // The secret's six bits of each S-box the report names, in the candidates and in the
+    // table of round keys, against the test's own key schedule.
+    const uint64_t key = 0x133457799bbcdff1u;
+    referencedes schedule(0, key, false);
+    auto sixbits = [&schedule](int n, int b) {
+        char s[8];
+        snprintf(s, sizeof s, "%02x", static_cast<int>((schedule.k[n] >> (42 - 6 * b)) & 63));
+        return std::string(s);
+    };
+    for (const char *rounds : {"3", "4", "5", "6"}) {
+        for (const char *kind : {"linear", "differential"}) {
+            runresult r =
+                desattack({kind, "--rounds", rounds, "--key", "133457799bbcdff1", "--seed", "3"});
+            std::string what = std::string(kind) + " " + rounds;
+            int n = std::stoi(rounds), checked = 0;
+            EXPECT_NE(r.out.find("Secret:    133457799bbcdff1"), std::string::npos) << what;
+            // Algorithm 2, each main equation's line: "chosen ...; secret K1 S5 3f, K4 S1 3d,
+            // side 0".
+            for (size_t at = 0; (at = r.out.find("\n    chosen K1 S", at)) != std::string::npos;
+                 at++) {
+                at = r.out.find("; secret K1 S", at);
+                ASSERT_NE(at, std::string::npos) << what;
+                int b1 = r.out[at + 13] - '1';
+                EXPECT_EQ(r.out.substr(at + 15, 2), sixbits(1, b1)) << what << "\n" << r.out;
+                std::string last = "K" + std::string(rounds) + " S";
+                size_t kn = r.out.find(last, at);
+                ASSERT_NE(kn, std::string::npos) << what;
+                int bn = r.out[kn + last.size()] - '1';
+                EXPECT_EQ(r.out.substr(kn + last.size() + 2, 2), sixbits(n, bn)) << what;
+                checked++;
+            }
+            // The differential lines: "  S1  13:3 ...  chosen 13, secret 13: right".
+            for (int b = 0; b < 8; b++) {
+                std::string line = "\n  S" + std::to_string(b + 1) + "  ";
+                size_t at = r.out.find(line);
+                if (at == std::string::npos)
+                    continue;
+                EXPECT_EQ(valueafter(r.out.substr(at), "secret "), sixbits(n, b)) << what;
+                checked++;
+            }
+            // The table: "  K1    000110 110000 ..." and the same in hexadecimal below.
+            for (int k = 1; k <= n; k++) {
+                size_t at = r.out.find("\n  K" + std::to_string(k) + "    ");
+                if (at == std::string::npos)
+                    continue;
+                std::string binary, hex;
+                for (int b = 0; b < 8; b++) {
+                    int six = std::stoi(sixbits(k, b), nullptr, 16);
+                    binary += " ";
+                    for (int t = 5; t >= 0; t--)
+                        binary += static_cast<char>('0' + ((six >> t) & 1));
+                    hex += " " + sixbits(k, b) + (b < 7 ? "    " : "");
+                }
+                std::string rows = binary + "\n       " + hex + "\n";
+                EXPECT_EQ(r.out.substr(at + 8, rows.size()), rows) << what << " K" << k;
+                checked++;
+            }
+            EXPECT_GE(checked, 2) << what << "\n" << r.out;
+        }
+    }
+}
+
+TEST(DesattackProgram, JsonGivesThePredictionApartFromTheTextsUsed)
+{
+    // No attack: more texts or pairs predicted than the program makes, none used.
+    std::vector<std::string> jsons;
+    for (const char *kind : {"linear", "differential"}) {
+        runresult r =
+            desattack({kind, "--rounds", kind[0] == 'l' ? "16" : "8", "--seed", "1", "--json"});
+        EXPECT_EQ(r.status, 3) << kind;
+        jsons.push_back(r.out);
+    }
+    EXPECT_EQ(jsonfields(jsonlist(jsons),
+                         "[(d['no_attack']['reason'], d['predicted'] > (2**26 if d['method'] != "
+                         "'differential' else 2**22), d.get('pairs', d.get('texts')), "
+                         "d['texts_chosen'], d['texts_known'], d['des_runs_oracle']) for d in j]"),
+              "[('too_many_texts', True, 0, 0, 0, 0), ('too_many_texts', True, 0, 0, 0, 0)]\n");
+    EXPECT_EQ(schemaproblems(jsons, DES_ATTACK_SCHEMA), "");
+}
+
+TEST(DesattackProgram, EverySeedRunsAndRepeats)
+{
+    // The top of the seed's range, and the seed the JSON gives back exactly.
+    for (const char *seed : {"18446744073709551615", "18446744073709551610", "0"}) {
+        std::vector<std::string> args = {"differential", "--rounds", "3", "--seed", seed};
+        runresult first = desattack(args), second = desattack(args);
+        EXPECT_EQ(first.status, 0) << seed << first.err;
+        auto timeless = [](std::string s) {
+            size_t at = s.find("Time: ");
+            return at == std::string::npos ? s : s.erase(at, s.find('\n', at) - at);
+        };
+        EXPECT_EQ(timeless(first.out), timeless(second.out)) << seed;
+        EXPECT_NE(first.out.find(std::string("drawn from seed ") + seed + ","), std::string::npos);
+        args.push_back("--json");
+        EXPECT_EQ(jsonfields(desattack(args).out, "j['seed']"), std::string(seed) + "\n");
+    }
+}
+
+TEST(DesattackProgram, FolderNamesReachTheTerminalSafely)
+{
+    // A folder whose name holds a terminal's command (an escape that sets the window's
+    // title), and one with a Latin-1 byte, which is no UTF-8.
+    tempdir parent;
+    const struct {
+        std::string name, shown, json;
+    } folders[] = {
+        {"x\033]0;OWNED\007y", "x?]0;OWNED?y", "b'x\\x1b]0;OWNED\\x07y'"},
+        {"caf\xe9", "caf?", "b'caf\\xef\\xbf\\xbd'"},
+    };
+    std::vector<std::string> jsons;
+    std::string expected;
+    for (const auto &f : folders) {
+        std::string dir = parent.path + "/" + f.name;
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        copytables(dir);
+        runresult text =
+            desattack({"differential", "--rounds", "3", "--seed", "1", f.name}, parent.path);
+        EXPECT_EQ(text.status, 0);
+        EXPECT_NE(text.out.find("Tables from " + f.shown + ": the standard's."), std::string::npos)
+            << text.out;
+        for (char c : text.out)
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << static_cast<int>(c);
+        runresult json = desattack(
+            {"differential", "--rounds", "3", "--seed", "1", f.name, "--json"}, parent.path);
+        jsons.push_back(json.out);
+        expected += f.json + "\n";
+    }
+    EXPECT_EQ(schemaproblems(jsons, DES_ATTACK_SCHEMA), "");
+    EXPECT_EQ(jsonfields(jsonlist(jsons), "'\\n'.join(str(d['tables'].encode()) for d in j)"),
+              expected);
+}
+
+TEST(DesattackProgram, OutputThatCannotBeWrittenIsAnErrorOnStandardError)
+{
+    for (const char *to : {"/dev/full", "-"}) {
+        for (const char *json : {"--json", "--seed=1"}) {
+            runresult r = runcommand({attackprogram(), "differential", "--rounds", "3", json}, "",
+                                     bindir(), to);
+            EXPECT_EQ(r.status, 1) << to << " " << json;
+            EXPECT_EQ(r.err, "desattack: the output could not be written\n") << to;
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+TEST(DesattackProgram, ReadsTheKeyThroughHexDatAsTheOtherPrograms)
+{
+    tempdir dir;
+    copytables(dir.path, "hex.dat");
+    runresult r = desattack({"linear", "--rounds", "3", "--key", "0000000000000000", dir.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "desattack: File " + dir.path + "/hex.dat can't be opened\n");
+    // hex.dat with the forms of 0 and 1 exchanged: the digit 0 is read as 0001.
+    std::vector<std::string> t = tabletokens("hex.dat");
+    for (int i = 0; i < 4; i++)
+        std::swap(t[static_cast<size_t>(i)], t[static_cast<size_t>(i) + 4]);
+    std::string text;
+    for (size_t i = 0; i < t.size(); i++)
+        text += t[i] + ((i + 1) % 4 == 0 ? "\n" : " ");
+    writefile(dir.path + "/hex.dat", text);
+    r = desattack({"linear", "--rounds", "3", "--key", "0000000000000000", "--json", dir.path});
+    EXPECT_EQ(jsonfields(r.out, "j['secret_key']"), "1111111111111111\n");
+    // So do destrace's words on the key: its parity, from the same bits.
+    runresult trace = runcommand({bindir() + "/destrace", "--tables", dir.path, "--keys",
+                                  "0000000000000000", "0000000000000000"},
+                                 "", bindir());
+    EXPECT_NE(trace.out.find("Key        1111111111111111"), std::string::npos) << trace.out;
 }
 
 // ---- Windows ----
 
 TEST(WindowsAttack, ReportEqualsThePosixOne)
 {
-    if (std::string(DES_WINDOWS_BIN_DIR).empty() || std::string(DES_WINE).empty())
-        GTEST_SKIP() << "mingw-w64 or wine not found: Windows tests skipped";
+    if (!tool(DES_WINDOWS_BIN_DIR, "mingw-w64 (Debian package g++-mingw-w64-x86-64-posix)") ||
+        !tool(DES_WINE, "wine (Debian package wine64)"))
+        return;
     setenv("WINEPREFIX", DES_WINEPREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
     for (const char *kind : {"differential", "linear"}) {

@@ -1,5 +1,6 @@
 // destrace --check: worksheets of values computed by hand, made by the test's own DES,
 // with and without the usual mistakes, and worksheets that cannot be read.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -12,6 +13,8 @@
 #include "referencedes.h"
 
 namespace {
+
+using namespace owndes;  // the test DES's mistakes
 
 // A value of a run under the name the worksheet gives it.
 struct named {
@@ -127,12 +130,14 @@ TEST(Check, AWorksheetWithEveryValueRight)
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Worksheet sheet.txt: encrypting 0123456789abcdef under "
-                          "133457799bbcdff1.\n\nC0          right\nD0          right\n",
+                          "133457799bbcdff1.\nTables: the standard's.\n\n"
+                          "278 values given: all right.\n\nValue by value:\n"
+                          "C0          right\nD0          right\n",
                           0),
               0u)
         << r.out;
-    ASSERT_GE(r.out.size(), 30u);
-    EXPECT_EQ(r.out.substr(r.out.size() - 30), "\n278 values given: all right.\n");
+    ASSERT_GE(r.out.size(), 36u);
+    EXPECT_EQ(r.out.substr(r.out.size() - 36), "R16 L16     right\nCiphertext  right\n");
 
     std::mt19937_64 random(29);
     for (int t = 0; t < 8; t++) {
@@ -240,8 +245,9 @@ TEST(Check, NamesTheUsualMistakes)
 }
 
 // One wrong value among right ones: it alone is wrong, with the bits that differ marked,
-// what it is made from, and no mistake that gives it; the later values are right. A later
-// value computed from a wrong one is wrong too, and said to follow from it.
+// what it is made from, and the mistake that gives it (one digit copied wrongly); the
+// summary first. A later value computed from a wrong one is wrong too, and said to
+// follow from it.
 TEST(Check, AWrongValueAmongRightOnes)
 {
     referencedes ref(block, key, false);
@@ -252,7 +258,11 @@ TEST(Check, AWrongValueAmongRightOnes)
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
-              "Worksheet sheet.txt: encrypting 0123456789abcdef under 133457799bbcdff1.\n\n"
+              "Worksheet sheet.txt: encrypting 0123456789abcdef under 133457799bbcdff1.\n"
+              "Tables: the standard's.\n\n"
+              "7 values given: 6 right, 1 wrong; the first wrong one is E(R0)+K1 on line 3.\n"
+              "One digit differs from the right value: a copying slip?\n\n"
+              "Value by value:\n"
               "K1          right\n"
               "E(R0)       right\n"
               "E(R0)+K1    wrong (line 3)\n"
@@ -260,12 +270,11 @@ TEST(Check, AWrongValueAmongRightOnes)
               "  right    6117ba866527  011000 010001 011110 111010 100001 100110 010100 100111\n"
               "                                                                               ^\n"
               "  Made from E(R0) (right) and K1 (right) by xor.\n"
-              "  None of the usual mistakes gives your value.\n"
+              "  One digit differs from the right value: a copying slip?\n"
               "S(R0,K1)    right\n"
               "f(R0,K1)    right\n"
               "L1          right\n"
-              "R1          right\n"
-              "\n7 values given: 6 right, 1 wrong; the first wrong one is E(R0)+K1 on line 3.\n");
+              "R1          right\n");
 
     // K1 wrong (PC-2 skipped), E(R0)+K1 made from it: both wrong, the second follows.
     referencedes slipped(block, key, false, 16, pc2skipped);
@@ -276,6 +285,8 @@ TEST(Check, AWrongValueAmongRightOnes)
            ek = o.out.find("E(R0)+K1    wrong (line 3)\n");
     ASSERT_NE(k1, std::string::npos) << o.out;
     ASSERT_NE(ek, std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("\nA usual mistake gives your value: PC-2 skipped.\n"), std::string::npos)
+        << o.out;
     EXPECT_NE(o.out.find("  A usual mistake gives your value: PC-2 skipped.\n", k1),
               std::string::npos);
     EXPECT_NE(
@@ -284,27 +295,53 @@ TEST(Check, AWrongValueAmongRightOnes)
                    ek),
         std::string::npos)
         << o.out;
+
+    // --first: the first wrong value and its diagnosis, then no more.
+    runresult first = check(worksheet(own, {"K1", "E(R0)", "E(R0)+K1"}),
+                            {"--first", workedexample[0], workedexample[1]});
+    EXPECT_EQ(first.status, 3);
+    EXPECT_EQ(first.out.find("E(R0)+K1    wrong"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("  A usual mistake gives your value: PC-2 skipped.\n"
+                             "(--first: the values after it are not shown.)\n"),
+              std::string::npos)
+        << first.out;
+
+    // A wrong S-box output, given as the decimal entry: where it stands in the S-box.
+    runresult box = check("E(R0)+K1 = 6117ba866527\nS1(R0,K1) = 12\n", workedexample);
+    EXPECT_NE(box.out.find("  A usual mistake gives your value: the S-box entry one column to "
+                           "the left.\n  S1: row 0, column 12 holds 5 (0101); your 12 (1100) "
+                           "stands in row 0 at column\n  11, not in column 12.\n"),
+              std::string::npos)
+        << box.out;
 }
 
-// A worksheet that cannot be read: every line that is wrong, with its number, on standard
-// error, nothing checked, status 2.
-TEST(Check, AWorksheetThatCannotBeRead)
+// A worksheet that gives nothing to check: every line that is wrong, with its number and
+// the fix, on standard error, status 2.
+TEST(Check, AWorksheetThatGivesNothingToCheck)
 {
     struct sheetcase {
         std::string sheet, errors;
     };
     const sheetcase cases[] = {
         {"K17 = 0\n", "destrace: sheet.txt, line 1: K17: there is no K17 in 16 rounds\n"},
+        {"K0 = 0\n",
+         "destrace: sheet.txt, line 1:\n  K0: there is no K0: the key schedule makes K1 to K16\n"},
+        {"E(R16) = 0\nf(R16) = 0\n",
+         "destrace: sheet.txt, line 1: E(R16): there is no round with R16 in 16 rounds\n"
+         "destrace: sheet.txt, line 2: f(R16): there is no round with R16 in 16 rounds\n"},
         {"\n\nX1 = 00\n", "destrace: sheet.txt, line 3:\n  X1: not the name of a value (destrace "
                           "--help lists them)\n"},
+        {"K_l = 1b02effc7072\n",
+         "destrace: sheet.txt, line 1:\n  K_l: not the name of a value (destrace --help lists "
+         "them); did you mean K1?\n"},
         {"K1 = 1b02effc707\n",
          "destrace: sheet.txt, line 1:\n  K1: 48 bits are 12 hexadecimal or 48 binary digits, "
          "not 11\n"},
         {"L0 = cc00ccfg\n",
          "destrace: sheet.txt, line 1: L0: 'g' is not a hexadecimal or binary digit\n"},
-        {"R0\n", "destrace: sheet.txt, line 1: R0: no value\n"},
-        {"K1 1b02effc7072\nk1 = 1b02effc7072\n",
-         "destrace: sheet.txt, line 2: k1: given twice (also on line 1)\n"},
+        {"R0 = 0x11110000101010101111000010101010\n",
+         "destrace: sheet.txt, line 1:\n  R0:\n  32 digits, not all 0 or 1: 32 binary or 8 "
+         "hexadecimal;\n  drop the 0x: these are 32 binary digits\n"},
         {"E(R0)+K16 = 6117ba866527\n",
          "destrace: sheet.txt, line 1:\n  E(R0)+K16: round 1 (the one with R0) uses K1 when "
          "encrypting, not K16\n"},
@@ -313,11 +350,6 @@ TEST(Check, AWorksheetThatCannotBeRead)
          "encrypting, not K16\n"},
         {"R15 L15 = 00\n",
          "destrace: sheet.txt, line 1: R15 L15: the preoutput is R16 L16 in 16 rounds\n"},
-        {"S9(R0) = 1\nL0 = cc00ccff\nC0 = \x01\n" + std::string(300, 'x') + "\n",
-         "destrace: sheet.txt, line 1:\n  S9(R0): not the name of a value (destrace --help lists "
-         "them)\n"
-         "destrace: sheet.txt, line 3: C0: '?' is not a hexadecimal or binary digit\n"
-         "destrace: sheet.txt, line 4: the line is longer than 254 characters\n"},
     };
     for (const sheetcase &c : cases) {
         runresult r = check(c.sheet, workedexample);
@@ -325,9 +357,12 @@ TEST(Check, AWorksheetThatCannotBeRead)
         EXPECT_EQ(r.err, c.errors);
         EXPECT_EQ(r.out, "");
     }
-    runresult empty = check("# nothing yet\n\n", workedexample);
-    EXPECT_EQ(empty.status, 2);
-    EXPECT_EQ(empty.err, "destrace: the worksheet sheet.txt holds no values\n");
+    // A blank sheet: names and nothing to check.
+    for (const char *blank : {"# nothing yet\n\n", "C0 =\nR0\n"}) {
+        runresult empty = check(blank, workedexample);
+        EXPECT_EQ(empty.status, 2);
+        EXPECT_EQ(empty.err, "destrace: the worksheet sheet.txt holds no values\n");
+    }
     // An endless device: its first MiB, and no more.
     runresult endless = runcommand(
         {bindir() + "/destrace", "--check", "/dev/zero", workedexample[0], workedexample[1]}, "",
@@ -343,6 +378,115 @@ TEST(Check, AWorksheetThatCannotBeRead)
         {bindir() + "/destrace", "--check", "/", workedexample[0], workedexample[1]}, "", bindir());
     EXPECT_EQ(directory.status, 2);
     EXPECT_EQ(directory.err, "destrace: the worksheet / cannot be read\n");
+}
+
+// Lines that cannot be read among right ones: each named in the report with the fix,
+// the others checked; status 3, the lines not read counted in the summary.
+TEST(Check, UnreadLinesAmongRightOnes)
+{
+    const std::string sheet = "K1 1b02effc7072\n"
+                              "S9(R0) = 1\n"
+                              "L0 = cc00ccff\n"
+                              "C0 = \x01\n" +
+                              std::string(300, 'x') +
+                              "\n"
+                              "k1 = 1b02effc7073\n"
+                              "R0 = f0aa\x1a\n"
+                              "R1 = ef4a6544\n";
+    runresult r = check(sheet, workedexample);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Worksheet sheet.txt: encrypting 0123456789abcdef under 133457799bbcdff1.\n"
+                     "Tables: the standard's.\n\n"
+                     "3 values given: all right.\n"
+                     "5 lines could not be read (below).\n\n"
+                     "Not read:\n"
+                     "  line 2: S9(R0): not the name of a value (destrace --help lists them)\n"
+                     "  line 4: C0: a control character is not a hexadecimal or binary digit\n"
+                     "  line 5: the line is longer than 254 characters\n"
+                     "  line 6: k1: given twice, another value on line 1\n"
+                     "  line 7: R0: a control character is not a hexadecimal or binary digit\n\n"
+                     "Value by value:\n"
+                     "K1          right\n"
+                     "L0          right\n"
+                     "R1          right\n");
+}
+
+// The worksheet's bytes: at most 1 MiB, with or without a line break at its end; lines
+// that end in CR alone are lines, and said so.
+TEST(Check, TheWorksheetsBytes)
+{
+    for (bool lastbreak : {false, true}) {
+        // A value, comment lines, and the last line ending at byte 1048576.
+        std::string sheet = "L0 = cc00ccff\n";
+        while (sheet.size() + 80 < 1048576)
+            sheet += "#" + std::string(78, '-') + "\n";
+        sheet += "#" + std::string(1048576 - sheet.size() - 2, ' ') + (lastbreak ? "\n" : "#");
+        ASSERT_EQ(sheet.size(), 1048576u);
+        runresult r = check(sheet, workedexample);
+        EXPECT_EQ(r.status, 0) << lastbreak << r.err;
+        EXPECT_NE(r.out.find("1 value given: right.\n"), std::string::npos);
+        const std::string lines = std::to_string(1 + std::count(sheet.begin(), sheet.end(), '\n'));
+        runresult over = check(sheet + "\n", workedexample);
+        EXPECT_EQ(over.status, 2);
+        EXPECT_EQ(over.err,
+                  "destrace: sheet.txt, line " + lines + ": the worksheet is longer than 1 MiB\n");
+    }
+    runresult cr = check("L0 = cc00ccff\rR0 = f0aaf0aa\r", workedexample);
+    EXPECT_EQ(cr.status, 0);
+    EXPECT_NE(cr.out.find("Tables: the standard's.\nIts lines end in CR alone (old Mac line ends): "
+                          "each CR is read as a line end.\n\n2 values given: all right.\n"),
+              std::string::npos)
+        << cr.out;
+}
+
+// The heading within 80 columns: a path shown whole where the line has room, on a line
+// of its own when the heading is longer; the summary of a late first error wrapped.
+TEST(Check, LinesWithin80Columns)
+{
+    tempdir dir;
+    copytables(dir.path);
+    const std::string folder = dir.path + "/a folder with a rather long name for the sheets";
+    ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const std::string path = folder + "/sheet.txt";
+    writefile(path, "L0 = cc00ccff\n");
+    runresult r =
+        runcommand({bindir() + "/destrace", "--check", path, workedexample[0], workedexample[1]},
+                   "", dir.path);
+    EXPECT_EQ(r.status, 0);
+    const std::string shown = path.size() <= 70 ? path : "..." + path.substr(path.size() - 67);
+    EXPECT_EQ(r.out.rfind("Worksheet " + shown +
+                              ":\nencrypting 0123456789abcdef under "
+                              "133457799bbcdff1.\n",
+                          0),
+              0u)
+        << r.out;
+    // A name of more than 40 characters, shown whole.
+    const std::string name = "sheet-of-a-student-with-a-rather-long-name-2024.txt";
+    writefile(dir.path + "/" + name, "L0 = cc00ccff\n");
+    runresult whole = runcommand({bindir() + "/destrace", "--check", name, "--rounds", "3",
+                                  workedexample[0], workedexample[1]},
+                                 "", dir.path);
+    EXPECT_EQ(whole.out.rfind("Worksheet " + name + ":\nencrypting", 0), 0u) << whole.out;
+
+    // Every value right but one near the end: the summary of 85 characters, wrapped.
+    referencedes ref(block, key, false);
+    std::string sheet;
+    int line = 0, wrongline = 0;
+    for (const named &v : allvalues(ref, false, 16)) {
+        line++;
+        wrongline = v.name == "S8(R15,K16)" ? line : wrongline;
+        sheet += v.name + " = " +
+                 written(v.name == "S8(R15,K16)" ? (v.value + 1) % 16 : v.value, v.bits, true) +
+                 "\n";
+    }
+    runresult late = check(sheet, workedexample);
+    EXPECT_EQ(late.status, 3);
+    EXPECT_NE(late.out.find("\n278 values given: 277 right, 1 wrong; the first wrong one is "
+                            "S8(R15,K16) on line\n" +
+                            std::to_string(wrongline) + ".\n"),
+              std::string::npos)
+        << late.out.substr(0, 400);
 }
 
 // "-" reads the worksheet from standard input.

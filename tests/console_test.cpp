@@ -45,4 +45,58 @@ TEST(ConsoleRules, WhatArrivesWithTheKeyIsTakenForOneSecondAtMost)
         EXPECT_EQ(waitmore(c.sincekey), c.more) << c.sincekey;
 }
 
+// The Windows console takes the bytes of a paste while they come within 100 ms of the
+// last one, for one second after the key at most: the rule waitmore gives the POSIX
+// terminal, as steps.
+TEST(ConsoleRules, TheWindowsConsoleTakesAPasteByTheSameRule)
+{
+    const struct {
+        long sincekey, sincelast;
+        int waiting;
+        pastestep next;
+    } cases[] = {{0, 0, 1, pastetake},    {0, 0, 0, pastepoll},    {50, 99, 0, pastepoll},
+                 {150, 100, 0, pasteend}, {150, 99, 1, pastetake}, {999, 5, 1, pastetake},
+                 {999, 98, 0, pastepoll}, {1000, 0, 1, pasteend},  {1000, 0, 0, pasteend},
+                 {60000, 0, 1, pasteend}, {120, 120, 1, pastetake}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(pastenext(c.sincekey, c.sincelast, c.waiting), c.next)
+            << c.sincekey << " " << c.sincelast << " " << c.waiting;
+    }
+    // Where nothing waits, the console ends its wait where the terminal's poll, started
+    // at the last byte, would time out.
+    for (long key = 0; key <= 1100; key += 10)
+        for (long last = 0; last <= key && last <= 200; last += 10) {
+            int timeout = waitmore(key - last);
+            bool pollended = timeout == 0 || last >= timeout;
+            EXPECT_EQ(pastenext(key, last, 0) == pasteend, pollended) << key << " " << last;
+        }
+}
+
+// A Windows program's standard stream is the console only where it is a character
+// device with a console mode: not NUL, not a serial port, not a pipe or a file.
+TEST(ConsoleRules, OnlyTheConsoleIsAConsoleOnWindows)
+{
+    const struct {
+        const char *what;
+        int characterdevice, consolemode, console;
+    } cases[] = {
+        {"the console", 1, 1, 1}, {"NUL or a serial port", 1, 0, 0}, {"a pipe or a file", 0, 0, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(windowsconsole(c.characterdevice, c.consolemode), c.console) << c.what;
+}
+
+// A pager the command interpreter could not start: sh's 126 and 127, cmd's 9009 and -1;
+// any other exit code is the pager's own (it ran).
+TEST(ConsoleRules, APagerTheInterpreterCouldNotStart)
+{
+    const struct {
+        int exitcode, windows, notstarted;
+    } cases[] = {{126, 0, 1}, {127, 0, 1}, {0, 0, 0},   {1, 0, 0},    {2, 0, 0},
+                 {125, 0, 0}, {128, 0, 0}, {130, 0, 0}, {9009, 0, 0}, {9009, 1, 1},
+                 {-1, 1, 1},  {0, 1, 0},   {1, 1, 0},   {127, 1, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(interpreternotstarted(c.exitcode, c.windows), c.notstarted)
+            << c.exitcode << (c.windows ? " (cmd)" : " (sh)");
+}
+
 }  // namespace

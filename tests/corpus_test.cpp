@@ -25,9 +25,9 @@ TEST(Corpus, StandardInputOfEachProgram)
     for (std::string program : {"cipher", "decipher", "txtenc", "txtdec"})
         for (const fs::path &input : inputs(program)) {
             runresult r = runprogram(program, readfile(input.string()));
-            EXPECT_EQ(r.status, 0) << input;
-            ASSERT_GE(r.out.size(), 12u) << input;
-            EXPECT_EQ(r.out.substr(r.out.size() - 12), "Press ENTER\n") << input;
+            EXPECT_EQ(r.status, 0) << input << "\n" << r;
+            ASSERT_GE(r.out.size(), 12u) << input << "\n" << r;
+            EXPECT_EQ(r.out.substr(r.out.size() - 12), "Press ENTER\n") << input << "\n" << r;
         }
 }
 
@@ -43,9 +43,9 @@ TEST(Corpus, ContentOfEachTableFile)
             if (r.status == 1)
                 EXPECT_NE(r.out.find("File " + table + " is damaged: "), std::string::npos)
                     << input << "\n"
-                    << r.out;
+                    << r;
             else
-                EXPECT_EQ(r.status, 0) << input;
+                EXPECT_EQ(r.status, 0) << input << "\n" << r;
         }
 }
 

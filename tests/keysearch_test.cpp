@@ -179,14 +179,14 @@ TEST(KeySearch, ExactlyTheLimitIsWithinIt)
     EXPECT_FALSE(within.r.found);
     EXPECT_EQ(within.r.trials, 1L << 20);
     EXPECT_EQ(within.r.combinations, 1);
-    EXPECT_EQ(within.r.outcome, "the search limit was reached before a key mapped the text");
+    EXPECT_EQ(within.r.keymiss, limitreached);
     oracledelete(within.o);
     searchcase beyond;
     keysearch(v, secret, 2, 19, &beyond);
     EXPECT_FALSE(beyond.r.searched);
     EXPECT_EQ(beyond.r.searchbits, 20) << "what --search-limit must be to run it";
     EXPECT_EQ(beyond.r.trials, 0);
-    EXPECT_EQ(beyond.r.outcome, "beyond the search limit");
+    EXPECT_EQ(beyond.r.keymiss, beyondlimit);
     EXPECT_GT(beyond.r.estimate, 0);
     oracledelete(beyond.o);
 }

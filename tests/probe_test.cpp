@@ -1,7 +1,10 @@
 // desprobe as a process: the report on the standard's tables and on one folder per
 // typical edit, every S-box figure and weak-key count against a computation of the
-// test's own or a published value, the JSON against the text, the command line, and
-// destrace's key words under edited tables.
+// test's own or a published value, the JSON against the text and against its layout
+// (docs/desprobe.layout.json), folder names of any bytes, the progress at a terminal,
+// the command line, and destrace's key words under edited tables.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -15,6 +18,10 @@
 #include <sys/stat.h>
 
 #include "process.h"
+#include "progress.h"
+#include "ptyprogram.h"
+#include "sboxfigures.h"
+#include "weakkeycount.h"
 
 namespace {
 
@@ -42,21 +49,66 @@ std::string flat(const std::string &text)
     return s;
 }
 
-// A JSON text as its leaves, "path.to.leaf" -> value, read by python3's json module.
+// A JSON text as its leaves, "path.to.leaf" -> value, read by python3's json module
+// from its bytes (which must be UTF-8), after checking it against desprobe's layout, a
+// JSON Schema of which this reads type, properties, required, additionalProperties,
+// items, minItems, maxItems, enum, oneOf, minimum, maximum and pattern.
 std::map<std::string, std::string> parsejson(const std::string &json)
 {
-    static const char script[] = "import json, sys\n"
-                                 "def walk(path, v):\n"
-                                 "    if isinstance(v, dict):\n"
-                                 "        for k, x in v.items(): walk(path + [k], x)\n"
-                                 "    elif isinstance(v, list):\n"
-                                 "        for i, x in enumerate(v): walk(path + [str(i)], x)\n"
-                                 "    else:\n"
-                                 "        s = v if isinstance(v, str) else json.dumps(v)\n"
-                                 "        print('.'.join(path) + '=' + s)\n"
-                                 "walk([], json.load(sys.stdin))\n";
-    runresult r = runcommand({DES_PYTHON, "-c", script}, json, bindir());
-    EXPECT_EQ(r.status, 0) << "not JSON: " << r.err << json.substr(0, 400);
+    static const char script[] =
+        "import json, re, sys\n"
+        "KINDS = {'object': lambda v: isinstance(v, dict), 'array': lambda v: isinstance(v, "
+        "list),\n"
+        "  'string': lambda v: isinstance(v, str), 'boolean': lambda v: isinstance(v, bool),\n"
+        "  'null': lambda v: v is None,\n"
+        "  'integer': lambda v: isinstance(v, int) and not isinstance(v, bool),\n"
+        "  'number': lambda v: isinstance(v, (int, float)) and not isinstance(v, bool)}\n"
+        "def check(v, s, path):\n"
+        "    if 'oneOf' in s:\n"
+        "        n = sum(1 for o in s['oneOf'] if not check(v, o, path))\n"
+        "        return [] if n == 1 else [path + ': matches %d of oneOf' % n]\n"
+        "    t = s.get('type')\n"
+        "    if t is not None and not any(KINDS[k](v) for k in (t if isinstance(t, list) else "
+        "[t])):\n"
+        "        return [path + ': not ' + str(t)]\n"
+        "    if 'enum' in s and not any(v == e and type(v) == type(e) for e in s['enum']):\n"
+        "        return [path + ': ' + repr(v) + ' not in the enum']\n"
+        "    errors = []\n"
+        "    if isinstance(v, dict):\n"
+        "        props = s.get('properties', {})\n"
+        "        errors += [path + '.' + k + ': missing' for k in s.get('required', []) if k not "
+        "in v]\n"
+        "        for k, x in v.items():\n"
+        "            extra = s.get('additionalProperties', True)\n"
+        "            if k in props: errors += check(x, props[k], path + '.' + k)\n"
+        "            elif extra is False: errors.append(path + '.' + k + ': not in the layout')\n"
+        "            elif isinstance(extra, dict): errors += check(x, extra, path + '.' + k)\n"
+        "    if isinstance(v, list):\n"
+        "        if len(v) < s.get('minItems', 0) or len(v) > s.get('maxItems', len(v)):\n"
+        "            errors.append(path + ': %d items' % len(v))\n"
+        "        for i, x in enumerate(v): errors += check(x, s.get('items', {}), path + '.' + "
+        "str(i))\n"
+        "    if KINDS['number'](v) and not s.get('minimum', v) <= v <= s.get('maximum', v):\n"
+        "        errors.append(path + ': out of range')\n"
+        "    if isinstance(v, str) and 'pattern' in s and not re.search(s['pattern'], v):\n"
+        "        errors.append(path + ': does not match ' + s['pattern'])\n"
+        "    return errors\n"
+        "def walk(path, v):\n"
+        "    if isinstance(v, dict):\n"
+        "        for k, x in v.items(): walk(path + [k], x)\n"
+        "    elif isinstance(v, list):\n"
+        "        for i, x in enumerate(v): walk(path + [str(i)], x)\n"
+        "    else:\n"
+        "        s = v if isinstance(v, str) else json.dumps(v)\n"
+        "        print('.'.join(path) + '=' + s)\n"
+        "value = json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
+        "errors = check(value, json.load(open(sys.argv[1])), 'desprobe')\n"
+        "if errors: sys.exit('\\n'.join(errors[:20]))\n"
+        "sys.stdout.reconfigure(encoding='utf-8')\n"
+        "walk([], value)\n";
+    runresult r = runcommand(
+        {DES_PYTHON, "-c", script, tabledir() + "/../docs/desprobe.layout.json"}, json, bindir());
+    EXPECT_EQ(r.status, 0) << "not JSON in desprobe's layout: " << r.err << json.substr(0, 400);
     std::map<std::string, std::string> leaves;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
@@ -104,139 +156,15 @@ std::vector<int> sboxfunction(const std::vector<int> &cyfuni, int box)
     return s;
 }
 
-int popcount(int v)
-{
-    int n = 0;
-    for (; v != 0; v >>= 1)
-        n += v & 1;
-    return n;
-}
-
-// The figures of one S-box, each by its definition.
-struct figures {
-    int ddtmax = 0, zeros = 0, latmax = 0;
-    bool criteria[5] = {true, true, true, true, true};  // S-3 to S-7
-};
-
-figures sboxfigures(const std::vector<int> &s)
-{
-    figures f;
-    for (int dx = 1; dx < 64; dx++) {
-        int count[16] = {};
-        for (int x = 0; x < 64; x++)
-            count[s[static_cast<size_t>(x)] ^ s[static_cast<size_t>(x ^ dx)]]++;
-        for (int c : count) {
-            f.ddtmax = std::max(f.ddtmax, c);
-            f.zeros += c == 0;
-            f.criteria[4] = f.criteria[4] && c <= 16;  // at most 8 of the 32 pairs
-        }
-    }
-    for (int a = 1; a < 64; a++)
-        for (int b = 1; b < 16; b++) {
-            int ns = 0;
-            for (int x = 0; x < 64; x++)
-                ns += popcount(x & a) % 2 == popcount(s[static_cast<size_t>(x)] & b) % 2;
-            f.latmax = std::max(f.latmax, std::abs(ns - 32));
-        }
-    for (int x = 0; x < 64; x++)
-        for (int y = 0; y < 64; y++) {
-            int d = x ^ y, out = popcount(s[static_cast<size_t>(x)] ^ s[static_cast<size_t>(y)]);
-            if (x != y && (x & 33) == (y & 33) && out == 0)
-                f.criteria[0] = false;
-            if (popcount(d) == 1 && out < 2)
-                f.criteria[1] = false;
-            if (d == 12 && out < 2)
-                f.criteria[2] = false;
-            if ((d & 48) == 48 && (d & 3) == 0 && out == 0)
-                f.criteria[3] = false;
-        }
-    return f;
-}
-
-// The key schedule on 64-bit numbers (bit 1 of the standard the most significant):
-// the sixteen 48-bit round keys.
-std::vector<uint64_t> roundkeys(uint64_t key, const std::vector<int> &pc1,
-                                const std::vector<int> &pc2)
-{
-    static const int shifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
-    uint64_t c = 0, d = 0;
-    for (int j = 0; j < 56; j++) {
-        uint64_t bit = (key >> (64 - pc1[static_cast<size_t>(j)])) & 1;
-        if (j < 28)
-            c = c << 1 | bit;
-        else
-            d = d << 1 | bit;
-    }
-    std::vector<uint64_t> k;
-    for (int shift : shifts) {
-        for (int t = 0; t < shift; t++) {
-            c = ((c << 1) | (c >> 27)) & 0xFFFFFFF;
-            d = ((d << 1) | (d >> 27)) & 0xFFFFFFF;
-        }
-        uint64_t cd = c << 28 | d, kn = 0;
-        for (int p : pc2)
-            kn = kn << 1 | ((cd >> (56 - p)) & 1);
-        k.push_back(kn);
-    }
-    return k;
-}
-
-// A key given by its used bits, the others 0 or, in the last bit of a byte, set for
-// odd parity: as desprobe writes keys out.
-uint64_t withparity(uint64_t key, const std::set<int> &used)
-{
-    for (int byte = 0; byte < 8; byte++) {
-        int bit = 8 * byte + 8;  // 1-based
-        if (used.count(bit))
-            continue;
-        uint64_t mask = 1ULL << (64 - bit);
-        key &= ~mask;
-        if (popcount(static_cast<int>((key >> (64 - 8 * byte - 8)) & 0xFF)) % 2 == 0)
-            key |= mask;
-    }
-    return key;
-}
-
-// Weak keys, semi-weak pairs and keys whose round keys read the same reversed (not
-// weak), among all keys made of `bits`, as desprobe writes them out.
-struct weakcount {
-    std::set<uint64_t> weak, palindromic;
-    std::set<std::pair<uint64_t, uint64_t>> pairs;
-};
-
-weakcount bruteforce(const std::vector<uint64_t> &keys, const std::vector<int> &pc1,
-                     const std::vector<int> &pc2)
-{
-    std::set<int> used(pc1.begin(), pc1.end());
-    std::map<std::vector<uint64_t>, uint64_t> byschedule;
-    for (uint64_t k : keys)
-        byschedule[roundkeys(k, pc1, pc2)] = withparity(k, used);
-    weakcount w;
-    for (const auto &[schedule, key] : byschedule) {
-        std::vector<uint64_t> reversed(schedule.rbegin(), schedule.rend());
-        bool weak = true;
-        for (uint64_t kn : schedule)
-            weak = weak && kn == schedule[0];
-        if (weak)
-            w.weak.insert(key);
-        else if (reversed == schedule)
-            w.palindromic.insert(key);
-        auto partner = byschedule.find(reversed);
-        if (partner != byschedule.end() && partner->second != key)
-            w.pairs.insert({std::min(key, partner->second), std::max(key, partner->second)});
-    }
-    return w;
-}
-
 // What desprobe's JSON lists, as the brute force keeps it.
 weakcount listed(const std::map<std::string, std::string> &j)
 {
     weakcount w;
     for (int i = 0; j.count("weak_keys.weak_list." + std::to_string(i)); i++)
         w.weak.insert(std::stoull(j.at("weak_keys.weak_list." + std::to_string(i)), nullptr, 16));
-    for (int i = 0; j.count("weak_keys.palindromic_list." + std::to_string(i)); i++)
-        w.palindromic.insert(
-            std::stoull(j.at("weak_keys.palindromic_list." + std::to_string(i)), nullptr, 16));
+    for (int i = 0; j.count("weak_keys.involution_list." + std::to_string(i)); i++)
+        w.involution.insert(
+            std::stoull(j.at("weak_keys.involution_list." + std::to_string(i)), nullptr, 16));
     for (int i = 0; j.count("weak_keys.pair_list." + std::to_string(i) + ".0"); i++) {
         std::string p = "weak_keys.pair_list." + std::to_string(i);
         w.pairs.insert(
@@ -258,7 +186,8 @@ template <typename F> void editedtables(const std::string &dir, const std::strin
 }
 
 // The text report and the JSON say the same: the S-box figures and criteria, the
-// counts of weak keys, the round trips, the means, the verdict and the exit status.
+// counts of weak keys, the round trips, the means with their errors, the SAC figures,
+// the verdict and the exit status; every line of the text within 80 columns.
 void agree(const runresult &text, const runresult &json)
 {
     EXPECT_EQ(text.status, json.status);
@@ -266,6 +195,7 @@ void agree(const runresult &text, const runresult &json)
     std::istringstream lines(text.out);
     int boxesread = 0, meansread = 0;
     for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
         // The line's words, the brackets of the S-box figures as blanks.
         std::string unbracketed = line;
         for (char &ch : unbracketed)
@@ -292,17 +222,32 @@ void agree(const runresult &text, const runresult &json)
                     << line;
             boxesread++;
         }
-        // "  12     32.00       32.00          32.01       32.01", "result ..."
-        if (w.size() == 5 &&
-            (w[0] == "result" || (isnumber(w[0]) && w[0].find('.') == std::string::npos)) &&
-            isnumber(w[1]) && w[1].find('.') != std::string::npos) {
+        // "  12  32.00 +- 0.01  32.00 +- 0.01   32.01 +- 0.09  32.01 +- 0.09": each mean
+        // with its standard error, to the error's first significant digit.
+        if (w.size() == 13 && w[2] == "+-" &&
+            (w[0] == "result" || (isnumber(w[0]) && w[0].find('.') == std::string::npos))) {
             int r = w[0] == "result" ? 16 : std::stoi(w[0]) - 1;
-            const char *keys[4] = {"block_flip.these.", "block_flip.standard.", "key_flip.these.",
-                                   "key_flip.standard."};
-            for (size_t k = 0; k < 4; k++)
-                EXPECT_NEAR(std::stod(j["samples." + std::string(keys[k]) + std::to_string(r)]),
-                            std::stod(w[k + 1]), 0.0051)
+            const char *keys[4] = {"block_flip.these", "block_flip.standard", "key_flip.these",
+                                   "key_flip.standard"};
+            for (size_t k = 0; k < 4; k++) {
+                const std::string &mean = w[3 * k + 1], &error = w[3 * k + 3];
+                std::string p = "samples." + std::string(keys[k]);
+                double e = std::stod(j[p + "_error." + std::to_string(r)]);
+                size_t dot = error.find('.');
+                int places =
+                    dot == std::string::npos ? 0 : static_cast<int>(error.size() - dot - 1);
+                double unit = std::pow(10.0, -places);
+                EXPECT_NEAR(std::stod(j[p + "." + std::to_string(r)]), std::stod(mean),
+                            unit / 2 + 1e-9)
                     << line;
+                EXPECT_NEAR(e, std::stod(error), unit / 2 + 1e-9) << line;
+                // One significant digit: the error's first digit is in the last place.
+                EXPECT_TRUE(e == 0 || (e >= unit * 0.95 && e < unit * 9.5)) << line;
+                EXPECT_EQ(mean.find('.') == std::string::npos ? 0
+                                                              : mean.size() - mean.find('.') - 1,
+                          static_cast<size_t>(places))
+                    << line;
+            }
             meansread++;
         }
     }
@@ -310,22 +255,38 @@ void agree(const runresult &text, const runresult &json)
     EXPECT_EQ(meansread, 17);
     std::string f = flat(text.out);
     EXPECT_NE(f.find(" " + j["weak_keys.weak"] + " weak key"), std::string::npos);
-    EXPECT_NE(f.find(", " + j["weak_keys.semi_weak_pairs"] + " semi-weak pair"), std::string::npos);
+    EXPECT_NE(f.find(" " + j["weak_keys.involution"] + " involution key"), std::string::npos);
+    EXPECT_NE(f.find(" " + j["weak_keys.semi_weak_pairs"] + " semi-weak pair"), std::string::npos);
     EXPECT_NE(f.find("Round trips: " + j["samples.round_trips"] + " of " + j["samples.count"]),
               std::string::npos);
     EXPECT_NE(f.find("an effective key of " + j["structure.effective_key_bits"] + " bit"),
               std::string::npos);
-    EXPECT_NE(f.find(j["structure.inverse_ip_undoes_ip"] == "true"
-                         ? "holds inverse IP undoes IP"
-                         : "fails inverse IP does not undo IP"),
+    EXPECT_NE(f.find(j["structure.inverse_ip_undoes_ip"] == "true" ? "holds inverse IP undoes IP"
+                     : j.count("structure.inverse_ip_fix.entry")
+                         ? "fails inverse IP does not undo IP: IP takes bit " +
+                               j["structure.inverse_ip_fix.entry"] + " to position " +
+                               j["structure.inverse_ip_fix.should_be"] + ", so entry " +
+                               j["structure.inverse_ip_fix.entry"] + " of inverse IP should be " +
+                               j["structure.inverse_ip_fix.should_be"] + "; it is " +
+                               j["structure.inverse_ip_fix.is"]
+                         : "fails no inverse IP can undo IP: IP repeats bit"),
               std::string::npos);
     EXPECT_NE(f.find(j["structure.cipher_affine"] == "true"
                          ? "fails the whole cipher is affine"
                          : "holds the whole cipher is not affine"),
               std::string::npos);
-    char sac[32];
-    std::snprintf(sac, sizeof sac, "pairs: %.3f", std::stod(j["samples.sac_max"]));
+    char sac[200];
+    std::snprintf(sac, sizeof sac, "pairs: %.3f (the standard's: %.3f)",
+                  std::stod(j["samples.sac_max"]), std::stod(j["samples.sac_max_standard"]));
     EXPECT_NE(f.find(sac), std::string::npos) << sac;
+    std::snprintf(sac, sizeof sac,
+                  "a standard error of %.3f; a pair is marked when its distance passes four of "
+                  "them (%.3f)",
+                  std::stod(j["samples.sac_error"]), std::stod(j["samples.sac_threshold"]));
+    EXPECT_NE(f.find(sac), std::string::npos) << sac;
+    EXPECT_NE(f.find(" " + j["samples.sac_marked"] +
+                     " marked (the standard's: " + j["samples.sac_marked_standard"] + ")"),
+              std::string::npos);
     EXPECT_EQ(f.substr(f.find("6. Verdict ") + 11), j["verdict"] + " ");
     EXPECT_EQ(number(j, "exit_status"), text.status);
     for (int t = 0; t < 16; t++) {
@@ -347,7 +308,8 @@ void checksboxes(const std::map<std::string, std::string> &j, const std::string 
     std::vector<int> mine = integers(dir + "/cyfuni.dat"),
                      standard = integers(tabledir() + "/cyfuni.dat");
     for (int b = 0; b < 8; b++) {
-        figures f = sboxfigures(sboxfunction(mine, b)), s = sboxfigures(sboxfunction(standard, b));
+        ownfigures f = ownsboxfigures(sboxfunction(mine, b)),
+                   s = ownsboxfigures(sboxfunction(standard, b));
         std::string p = "sboxes." + std::to_string(b) + ".";
         EXPECT_EQ(number(j, p + "ddt_max"), f.ddtmax) << b;
         EXPECT_EQ(number(j, p + "ddt_zeros"), f.zeros) << b;
@@ -387,12 +349,16 @@ TEST(Desprobe, StandardTables)
         EXPECT_EQ(number(j, "sboxes." + std::to_string(b) + ".ddt_max"), 16);
         EXPECT_EQ(number(j, "sboxes." + std::to_string(b) + ".lat_max"), latmax[b]);
     }
-    // The published weak keys and semi-weak pairs (NIST SP 800-67).
-    EXPECT_NE(r.out.find("   4 weak keys (the standard's: 4), 6 semi-weak pairs (the standard's: "
-                         "6),\n   counted over the 56 key bits"),
+    // The published weak keys and semi-weak pairs (FIPS 74, NIST SP 800-67), and no
+    // involution key besides.
+    EXPECT_NE(r.out.find("   Counted over the 56 key bits that reach a round key;"),
               std::string::npos);
-    EXPECT_NE(r.out.find("      0101010101010101 1f1f1f1f0e0e0e0e e0e0e0e0f1f1f1f1 "
-                         "fefefefefefefefe\n"),
+    EXPECT_NE(r.out.find("   4 weak keys (the standard's: 4): all sixteen round keys are equal.\n"
+                         "      0101010101010101 1f1f1f1f0e0e0e0e e0e0e0e0f1f1f1f1 "
+                         "fefefefefefefefe\n"
+                         "   0 involution keys (the standard's: 0): K1 = K16, K2 = K15, ..., K8 = "
+                         "K9, the\n   round keys not all equal.\n"
+                         "   6 semi-weak pairs (the standard's: 6): "),
               std::string::npos);
     weakcount w = listed(j), published;
     for (const char *pair : {"01fe01fe01fe01fe", "1fe01fe00ef10ef1", "01e001e001f101f1",
@@ -407,7 +373,7 @@ TEST(Desprobe, StandardTables)
         published.pairs.insert({std::min(a, b), std::max(a, b)});
     }
     EXPECT_EQ(w.pairs, published.pairs);
-    EXPECT_EQ(w.palindromic.size(), 0u);
+    EXPECT_EQ(w.involution.size(), 0u);
     // Standard DES, one plaintext bit flipped: about 3, 10, 22, 30, 32, 32 bits after
     // rounds 1 to 6, then 32; every block comes back.
     const double differing[6] = {3, 10, 22, 30, 32, 32};
@@ -416,9 +382,16 @@ TEST(Desprobe, StandardTables)
                     round < 6 ? differing[round] : 32, 0.6)
             << round + 1;
     EXPECT_EQ(j["samples.round_trips"], "2000");
-    // Chance alone, with 2000 samples: about 0.04 for the largest of 4096 distances.
+    // Chance alone, with 2000 samples: about 0.04 for the largest of 4096 distances, and
+    // the standard error of a frequency 1 / (2 sqrt(2000)).
     EXPECT_GT(std::stod(j["samples.sac_max"]), 0.02);
     EXPECT_LT(std::stod(j["samples.sac_max"]), 0.07);
+    EXPECT_NEAR(std::stod(j["samples.sac_error"]), 0.5 / std::sqrt(2000.0), 0.00005);
+    EXPECT_LE(number(j, "samples.sac_marked"), 1);
+    // A flipped key bit: 56 of them, never a parity bit.
+    for (int i = 0; i < 56; i++)
+        EXPECT_EQ(number(j, "samples.key_bits_flipped." + std::to_string(i)),
+                  i / 7 * 8 + i % 7 + 1);
     EXPECT_EQ(j["verdict"], "These are the standard DES tables.");
     EXPECT_EQ(j["standard"], "true");
 }
@@ -442,7 +415,18 @@ TEST(Desprobe, EditedTables)
           "fails inverse IP does not undo IP: IP takes bit 50 to position 1, so entry 50 of "
           "inverse IP should be 1; it is 2 (2 positions wrong). Decryption does not invert "
           "encryption: block",
-          "Decryption does not invert encryption: inverse IP is not the inverse of IP."}},
+          "6. Verdict Decryption does not invert encryption: inverse IP is not the inverse of IP: "
+          "entry 50 of inverse IP should be 1; it is 2 (2 positions wrong, section 2). "}},
+        {"IP entry 1 (58) made 50: no permutation, no fix of inverse IP",
+         "desinp.dat",
+         [](std::vector<int> &v) { v[0] = 50; },
+         3,
+         {"fails IP is not a permutation: it holds 50 more than once (entries 1 and 2); it never "
+          "holds 58",
+          "fails no inverse IP can undo IP: IP repeats bit 50 and loses bit 58, which no round "
+          "sees. Decryption does not invert encryption: block",
+          "6. Verdict Decryption does not invert encryption: IP is not a permutation: it repeats "
+          "bit 50 and loses bit 58, so no inverse IP can undo it. "}},
         {"IP with entries 1 and 2 swapped, inverse IP to match",
          "desinp.dat",
          [](std::vector<int> &v) {
@@ -460,7 +444,8 @@ TEST(Desprobe, EditedTables)
          {"fails PC-2 picks 17 more than once (entries 1 and 2): 47 distinct bits of C and D; it "
           "leaves out 9, 14, 18, 22, 25, 35, 38, 43 and 54; the standard's PC-2 picks 14, which "
           "is dropped here",
-          "A working cipher, but PC-2 picks a bit of C and D twice"}},
+          "6. Verdict A working cipher, but PC-2 picks bit 17 of C and D more than once, so each "
+          "round key carries 47 distinct bits of them, not 48. "}},
         {"PC-1 taking a parity bit",
          "ksinpu.dat",
          [](std::vector<int> &v) { v[0] = 8; },
@@ -468,7 +453,9 @@ TEST(Desprobe, EditedTables)
          {"fails PC-1 picks the parity bit 8; it never picks key bit 57",
           "fails key bits no round key uses: 16, 24, 32, 40, 48, 56, 57 and 64: an effective key "
           "of 56 bits",
-          "A working cipher, but PC-1 picks parity bit 8"}},
+          "one of the 56 that reach a round key.",
+          "6. Verdict A working cipher, but PC-1 picks parity bit 8, which a DES key sets only to "
+          "make its byte odd. "}},
         {"S1 rows 0..15 in order",
          "cyfuni.dat",
          [](std::vector<int> &v) {
@@ -480,8 +467,11 @@ TEST(Desprobe, EditedTables)
           "S1 64 (16) 945 (195) 32 (18) + - + + -",
           "S1 fails S-4: inputs 000000 and 100000 give 0000 and 0000",
           "S1 fails S-7: input difference 000001: 32 of the 32 pairs give output difference 0000",
-          "A working cipher, but S1 is affine"}},
-        {"all S-boxes zero",
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one sentence over three lines
+          "6. Verdict A working cipher, but S1 is affine: each output bit is an XOR of input bits "
+          "and a constant, the worst an S-box can be. Also, S1 fails some of the S-box design "
+          "criteria (section 3). "}},
+        {"all S-boxes zero: every finding in the verdict",
          "cyfuni.dat",
          [](std::vector<int> &v) {
              for (int i = 80; i < 592; i++)
@@ -491,14 +481,35 @@ TEST(Desprobe, EditedTables)
          {"S1 row 0 holds 0 more than once and never 1 to 15",
           "fails S1 to S8 are affine: y1 = 0, y2 = 0, y3 = 0, y4 = 0",
           "fails the whole cipher is affine", "S8 64 (16) 945 (219) 0 (16) - - - - -",
-          "A working cipher, but the whole cipher is affine"}},
+          "6. Verdict A working cipher, but the whole cipher is affine: Enc(a) xor Enc(b) xor "
+          "Enc(c) = Enc(a xor b xor c) held on every one of 200 random triples (Enc: encryption "
+          "under one key), so linear algebra solves it. Also, S1 to S8 are affine: each output "
+          "bit is an XOR of input bits and a constant, the worst an S-box can be. Also, rows of "
+          "S1 to S8 are not permutations of 0 to 15. Also, S1 to S8 fail some of the S-box "
+          "design criteria (section 3). "}},
         {"P with a repeated entry",
          "cyfuni.dat",
          [](std::vector<int> &v) { v[48] = 7; },
          0,
          {"fails P is not a permutation: it holds 7 more than once (entries 1 and 2); it never "
           "holds 16",
-          "A working cipher, but P is not a permutation"}},
+          "6. Verdict A working cipher, but P is not a permutation: it repeats bit 7 and loses "
+          "bit 16, so that bit of the S-box output never reaches the next round. "}},
+        {"P with three pairs of entries swapped: every differing entry listed",
+         "cyfuni.dat",
+         [](std::vector<int> &v) {
+             std::swap(v[48], v[49]);
+             std::swap(v[50], v[51]);
+             std::swap(v[52], v[53]);
+         },
+         0,
+         {"P 6 entries differ from the standard's: entry 1 (row 1, column 1): the standard's 16, "
+          "this file's 7 entry 2 (row 1, column 2): the standard's 7, this file's 16 entry 3 (row "
+          "1, column 3): the standard's 20, this file's 21 entry 4 (row 1, column 4): the "
+          "standard's 21, this file's 20 entry 5 (row 2, column 1): the standard's 29, this "
+          "file's 12 entry 6 (row 2, column 2): the standard's 12, this file's 29 S1 ",
+          "A working cipher with tables other than the standard's (P); every check of this "
+          "report holds."}},
         {"a 4-bit form repeated",
          "cyfuni.dat",
          [](std::vector<int> &v) { v[592 + 4 * 5 + 3] = 0; },
@@ -507,14 +518,29 @@ TEST(Desprobe, EditedTables)
           "read 0100, so they collide",
           "4-bit forms in cyfuni.dat 1 entry differs from the standard's: entry 24 (value 5, bit "
           "4): the standard's 1, this file's 0",
-          "A working cipher, but two values share a 4-bit form in cyfuni.dat"}},
+          "6. Verdict A working cipher, but the values 4 and 5 share 4-bit forms in cyfuni.dat, "
+          "so the S-boxes lose output values. Also, S1 to S8 fail some"}},
+        {"every 4-bit form in cyfuni.dat complemented: the forms named",
+         "cyfuni.dat",
+         [](std::vector<int> &v) {
+             for (int i = 592; i < 656; i++)
+                 v[static_cast<size_t>(i)] ^= 1;
+         },
+         0,
+         {"4-bit forms in cyfuni.dat 64 entries differ from the standard's: entry 1 (value 0, "
+          "bit 1): the standard's 0, this file's 1",
+          "entry 64 (value 15, bit 4): the standard's 1, this file's 0 4-bit forms in hex.dat as "
+          "the standard",
+          "A working cipher with tables other than the standard's (4-bit forms in cyfuni.dat); "
+          "every check of this report holds."}},
         {"a 4-bit form repeated in hex.dat",
          "hex.dat",
          [](std::vector<int> &v) { v[4 * 5 + 3] = 0; },
          0,
          {"fails the 4-bit forms in hex.dat are not the binary forms of 0 to 15: 4 and 5 read "
           "0100, so they collide",
-          "A working cipher, but the 4-bit forms in hex.dat are not the binary forms"}},
+          "6. Verdict A working cipher, but the 4-bit forms in hex.dat are not the binary forms "
+          "of 0 to 15, so the programs read the typed digit 5 as other bits. "}},
     };
     for (const editcase &c : cases) {
         tempdir dir;
@@ -658,7 +684,7 @@ TEST(Desprobe, WeakKeysAgainstABruteForce)
         EXPECT_EQ(number(j, "weak_keys.key_bits_counted"), nbits);
         EXPECT_EQ(std::stoull(j["weak_keys.weak"]), w.weak.size()) << t;
         EXPECT_EQ(std::stoull(j["weak_keys.semi_weak_pairs"]), w.pairs.size()) << t;
-        EXPECT_EQ(std::stoull(j["weak_keys.palindromic"]), w.palindromic.size()) << t;
+        EXPECT_EQ(std::stoull(j["weak_keys.involution"]), w.involution.size()) << t;
         weakcount l = listed(j);
         if (w.weak.size() <= 64) {
             EXPECT_EQ(l.weak, w.weak) << t;
@@ -666,10 +692,45 @@ TEST(Desprobe, WeakKeysAgainstABruteForce)
         if (w.pairs.size() <= 64) {
             EXPECT_EQ(l.pairs, w.pairs) << t;
         }
-        if (w.palindromic.size() <= 64) {
-            EXPECT_EQ(l.palindromic, w.palindromic) << t;
+        if (w.involution.size() <= 64) {
+            EXPECT_EQ(l.involution, w.involution) << t;
         }
     }
+    // PC-2 of six bits of C and D, PC-1 repeating key bits 1 to 4 (and 7, which no round
+    // key uses) in the pattern that this PC-2 reads the same reversed: 4 weak keys and
+    // 12 involution keys, counted, listed and worded.
+    const std::vector<int> involutionpc1 = {1, 1, 1, 1, 1, 1, 7, 1, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                            7, 1, 7, 1, 7, 1, 1, 1, 1, 2, 2, 7, 3, 3, 4, 2, 2, 4, 4,
+                                            3, 2, 2, 3, 4, 4, 3, 2, 2, 3, 4, 4, 2, 2, 4, 3, 3, 4};
+    std::vector<int> fewpc2(48);
+    for (size_t j = 0; j < 48; j++)
+        fewpc2[j] = std::vector<int>{28, 35, 11, 4, 46, 43}[j % 6];
+    std::vector<uint64_t> keys;
+    for (int m = 0; m < 32; m++) {
+        uint64_t k = 0;
+        for (int i = 0; i < 5; i++)
+            if ((m >> i) & 1)
+                k |= uint64_t{1} << (64 - std::vector<int>{1, 2, 3, 4, 7}[static_cast<size_t>(i)]);
+        keys.push_back(k);
+    }
+    weakcount w = bruteforce(keys, involutionpc1, fewpc2);
+    EXPECT_EQ(w.involution.size(), 12u);
+    tempdir dir;
+    editedtables(dir.path, "ksinpu.dat", [&](std::vector<int> &v) {
+        std::copy(involutionpc1.begin(), involutionpc1.end(), v.begin());
+        std::copy(fewpc2.begin(), fewpc2.end(), v.begin() + 56);
+    });
+    runresult text = desprobe({"--samples", "10", dir.path}),
+              json = desprobe({"--json", "--samples", "10", dir.path});
+    agree(text, json);
+    weakcount l = listed(parsejson(json.out));
+    EXPECT_EQ(l.weak, w.weak);
+    EXPECT_EQ(l.involution, w.involution);
+    EXPECT_EQ(l.pairs, w.pairs);
+    EXPECT_NE(text.out.find("   12 involution keys (the standard's: 0): K1 = K16, K2 = K15, ..., "
+                            "K8 = K9, the\n   round keys not all equal.\n      "),
+              std::string::npos)
+        << text.out;
 }
 
 TEST(Desprobe, SeedsAndSamples)
@@ -743,23 +804,142 @@ TEST(Desprobe, AnyTablesWithinTheirLimits)
         if (inverse) {
             EXPECT_EQ(j["samples.round_trips"], "200") << t;
         }
+        if (t == 4) {
+            // One key bit, one bit of C and D: the words in the singular.
+            std::string f = flat(r.out);
+            for (const char *says :
+                 {"IP is not a permutation: it repeats bit 1 and loses bits 2 to 64, so no "
+                  "inverse IP can undo it.",
+                  "Also, only 1 key bit reaches the round keys (the standard's: 56), so a "
+                  "search of 2 keys finds the key.",
+                  "so each round key carries 1 distinct bit of them, not 48.",
+                  "Counted over the 1 key bit that reaches a round key;",
+                  "fails key bits no round key uses: 2 to 64: an effective key of 1 bit "})
+                EXPECT_NE(f.find(says), std::string::npos) << says;
+        }
         std::istringstream lines(r.out);
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(line.size(), 80u) << t << ": " << line;
     }
 }
 
-// The folder's name in the JSON, whatever characters it holds.
-TEST(Desprobe, JsonNamesAnyFolder)
+// The folder's name, whatever bytes it holds: in the report as safe text (no escape
+// sequence reaches the terminal, a byte that is no UTF-8 shown as '?'), in the JSON as
+// valid UTF-8 (such a byte as U+FFFD), the rest as it is.
+TEST(Desprobe, AnyFolderName)
 {
-    tempdir top;
-    std::string dir = top.path + "/a \"b\" \\c\td";
-    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    copytables(dir);
-    std::map<std::string, std::string> j =
-        parsejson(desprobe({"--json", "--samples", "5", dir}).out);
-    EXPECT_EQ(j["folder"], dir);
-    EXPECT_EQ(j["standard"], "true");
+    struct foldercase {
+        std::string name, shown, json;
+    };
+    const foldercase cases[] = {
+        {"a \"b\" \\c\td", "a \"b\" \\c?d", "a \"b\" \\c\td"},
+        {"x\033]0;OWNED\007y", "x?]0;OWNED?y", "x\033]0;OWNED\007y"},
+        {"caf\xe9", "caf?", "caf\xef\xbf\xbd"},
+        {"caf\xc3\xa9", "caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const foldercase &c : cases) {
+        tempdir top;
+        std::string dir = top.path + "/" + c.name;
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        copytables(dir);
+        runresult text = desprobe({"--samples", "5", dir});
+        EXPECT_EQ(text.status, 0);
+        std::string first = flat(text.out.substr(0, text.out.find("\n\n")));
+        EXPECT_EQ(first, "What the table files in " + top.path + "/" + c.shown + " make of DES")
+            << c.shown;
+        for (char ch : text.out)
+            EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << c.shown;
+        std::map<std::string, std::string> j =
+            parsejson(desprobe({"--json", "--samples", "5", dir}).out);
+        EXPECT_EQ(j["folder"], top.path + "/" + c.json) << c.shown;
+        EXPECT_EQ(j["standard"], "true");
+    }
+}
+
+// More samples than the default: how far they are, on standard error at a terminal, a
+// line that updates itself and is cleared at the end; nothing when standard error is no
+// terminal.
+TEST(Desprobe, ProgressAtATerminal)
+{
+    tempdir dir;
+    ptyoptions o;
+    o.stdoutto = dir.path + "/report.txt";
+    o.args = {"--samples", "2001"};
+    ptyprogram p("desprobe", o);
+    ASSERT_TRUE(p.readuntil("random samples: ", 60000ms)) << p.out;
+    ASSERT_TRUE(p.ended(200000ms));
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out.find("random samples: 0 of 2001 (0%)"), 1u) << p.out;
+    // The last line is covered with as many blanks as it had characters.
+    size_t last = p.out.rfind("random samples: ");
+    size_t width = p.out.find('\r', last) - last;
+    EXPECT_EQ(p.out.substr(last + width), "\r" + std::string(width, ' ') + "\r") << p.out;
+    EXPECT_EQ(p.out.find('\n'), std::string::npos);
+    EXPECT_NE(readfile(o.stdoutto).find("4. Behaviour over 2001 random blocks"), std::string::npos);
+}
+
+// The progress line itself (common/progress.h): at a terminal, the step and how far it
+// is, at most ten times a second, and a cleared line at the end; elsewhere nothing, or a
+// line per quarter when asked for.
+TEST(Desprobe, ProgressLineOnlyAtATerminal)
+{
+    tempdir dir;
+    std::string path = dir.path + "/stderr";
+    auto shown = [&path](int terminal, int quarters) {
+        std::fflush(stderr);
+        int saved = dup(2);
+        FILE *file = std::fopen(path.c_str(), "w");
+        dup2(fileno(file), 2);
+        toolprogress p = progressstart("desprobe", quarters);
+        p.terminal = terminal;
+        for (int done = 0; done <= 8; done++)
+            progressshow(&p, "random samples", done, 8);
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        std::fclose(file);
+        return readfile(path);
+    };
+    EXPECT_EQ(shown(0, 0), "");
+    EXPECT_EQ(shown(0, 1), "desprobe: random samples: 0 of 8 (0%)\n"
+                           "desprobe: random samples: 2 of 8 (25%)\n"
+                           "desprobe: random samples: 4 of 8 (50%)\n"
+                           "desprobe: random samples: 6 of 8 (75%)\n"
+                           "desprobe: random samples: 8 of 8 (100%)\n");
+    // Within a tenth of a second: the first call shows, then only the end.
+    EXPECT_EQ(shown(1, 0), "\rrandom samples: 0 of 8 (0%)\r" + std::string(27, ' ') + "\r");
+}
+
+// The strict avalanche criterion, marked only beyond four standard errors: with the
+// standard's tables and 50 samples (almost) no pair, as chance alone does not pass it;
+// with every S-box affine at the default samples every pair, the bit always or never
+// changing.
+TEST(Desprobe, StrictAvalancheMarks)
+{
+    auto picture = [](const std::string &out) {
+        std::string marks;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() == 42 && line[5] == '-' && line.substr(8, 2) == "  ")
+                marks += line.substr(10);
+        return marks;
+    };
+    runresult few = desprobe({"--samples", "50"});
+    std::string marks = picture(few.out);
+    ASSERT_EQ(marks.size(), 1024u) << few.out;
+    EXPECT_LE(std::count_if(marks.begin(), marks.end(), [](char c) { return c != '.'; }), 1);
+    EXPECT_NE(flat(few.out).find("With 50 samples a frequency of 1/2 has a standard error of "
+                                 "0.071; a pair is marked when its distance passes four of them "
+                                 "(0.283)"),
+              std::string::npos);
+    tempdir dir;
+    editedtables(dir.path, "cyfuni.dat", [](std::vector<int> &v) {
+        for (size_t i = 80; i < 592; i++)
+            v[i] = static_cast<int>(i % 16);
+    });
+    runresult affine = desprobe({dir.path});
+    EXPECT_EQ(picture(affine.out), std::string(1024, '#'));
+    EXPECT_NE(flat(affine.out).find("4096 marked (the standard's: 0)"), std::string::npos);
 }
 
 TEST(Desprobe, CommandLine)

@@ -85,8 +85,8 @@ TEST(Programs, NormalRunTranscripts)
     // clang-format on
     for (const transcript &c : cases) {
         runresult r = runprogram(c.program, c.input);
-        EXPECT_EQ(r.status, 0) << c.program;
-        EXPECT_EQ(r.err, "") << c.program;
+        EXPECT_EQ(r.status, 0) << c.program << "\n" << r;
+        EXPECT_EQ(r.err, "") << c.program << "\n" << r;
         EXPECT_EQ(r.out, c.out) << c.program;
     }
 }
@@ -130,11 +130,11 @@ TEST(HexEntry, WhatIsTypedAndWhatIsUsed)
     };
     for (const entrycase &c : cases) {
         runresult r = runprogram("cipher", c.input);
-        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r;
         EXPECT_NE(r.out.find(zeros16 + "\r" + c.notes + "Text bin:   " + bits(c.block) + "\n"),
                   std::string::npos)
             << c.what << "\n"
-            << r.out;
+            << r;
         EXPECT_EQ(after(r.out, "Key bin:    "), bits(c.key)) << c.what;
         // The key prompt and its pre-filled field are printed even when the key was typed ahead.
         EXPECT_NE(r.out.find("Key hex: \n" + zeros16 + "\r"), std::string::npos) << c.what;
@@ -182,8 +182,8 @@ TEST(HexPrograms, DecipherGivesBackWhatCipherEncrypted)
         std::string printed = digits(after(c.out, "Cipher hex: "));
         ASSERT_EQ(printed.size(), 16u);
         runresult d = runprogram("decipher", printed + "\n" + key + "\n");
-        EXPECT_EQ(digits(after(d.out, "DeCipher hex: ")), block);
-        EXPECT_EQ(d.status, 0);
+        EXPECT_EQ(digits(after(d.out, "DeCipher hex: ")), block) << c << "\n" << d;
+        EXPECT_EQ(d.status, 0) << d;
     }
 }
 
@@ -209,10 +209,10 @@ TEST(TableFiles, FileThatCannotBeOpenedEndsTheProgramAtItsPoint)
                 ASSERT_EQ(mkdir((dir.path + "/" + c.file).c_str(), 0755), 0);
             }
             runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
-            EXPECT_EQ(r.status, 1) << what;
+            EXPECT_EQ(r.status, 1) << what << "\n" << r;
             std::string message = "File " + c.file + " can't be opened";
             if (c.before.empty()) {
-                EXPECT_EQ(r.out, message) << what;  // before the banner, on the cleared screen
+                EXPECT_EQ(r.out, message) << what << "\n" << r;  // before the banner
             } else {
                 ASSERT_GE(r.out.size(), message.size()) << what;
                 EXPECT_EQ(r.out.substr(r.out.size() - message.size() - c.before.size()),
@@ -220,7 +220,7 @@ TEST(TableFiles, FileThatCannotBeOpenedEndsTheProgramAtItsPoint)
                     << what;
                 EXPECT_NE(r.out.find(dialogue), std::string::npos) << what;
             }
-            EXPECT_EQ(r.err, wherehint(dir.path)) << what;
+            EXPECT_EQ(r.err, wherehint(dir.path)) << what << "\n" << r;
         }
 }
 
@@ -251,16 +251,16 @@ TEST(TableFiles, DamagedFileEndsTheProgramAtItsPoint)
         writefile(dir.path + "/" + c.file, content);
         runresult r = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
         std::string expected = "File " + c.file + " is damaged: " + c.message + "\n";
-        EXPECT_EQ(r.status, 1) << c.message;
-        EXPECT_EQ(r.err, "") << c.message;
+        EXPECT_EQ(r.status, 1) << c.message << "\n" << r;
+        EXPECT_EQ(r.err, "") << c.message << "\n" << r;
         // hex.dat is read before the banner; the others after the running text.
         if (c.file == "hex.dat") {
-            EXPECT_EQ(r.out, expected);
+            EXPECT_EQ(r.out, expected) << r;
         } else {
             std::string tail = "Key bin:    " + bits("133457799bbcdff1") +
                                "\n\nCiphering is running..." + expected;
             ASSERT_GE(r.out.size(), tail.size()) << c.message;
-            EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+            EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r;
         }
     }
 }
@@ -301,19 +301,19 @@ TEST(Input, AReadErrorIsNotTakenAsTheEndOfTheInput)
                  {"txtdec", zeros16 + "\r"}};
     for (const auto &c : cases) {
         runresult r = runcommand({"/bin/sh", "-c", "exec ./" + c.program + " < /"}, "", bindir());
-        EXPECT_EQ(r.status, 1) << c.program;
-        EXPECT_EQ(r.err, c.program + ": the input could not be read\n");
-        ASSERT_GE(r.out.size(), c.field.size()) << c.program;
-        EXPECT_EQ(r.out.substr(r.out.size() - c.field.size()), c.field) << c.program << r.out;
+        EXPECT_EQ(r.status, 1) << c.program << "\n" << r;
+        EXPECT_EQ(r.err, c.program + ": the input could not be read\n") << r;
+        ASSERT_GE(r.out.size(), c.field.size()) << c.program << "\n" << r;
+        EXPECT_EQ(r.out.substr(r.out.size() - c.field.size()), c.field) << c.program << "\n" << r;
     }
     const struct {
         std::string program, typed;
     } gone[] = {{"cipher", ""}, {"destrace", "0123456789abcdef 133457799bbcdff1\n"}};
     for (const auto &c : gone) {
         runresult r = runfromgoneterminal(c.program, c.typed);
-        EXPECT_EQ(r.status, 1) << c.program;
-        EXPECT_EQ(r.err, c.program + ": the input could not be read\n");
-        EXPECT_EQ(r.out.find("Press ENTER"), std::string::npos) << c.program;
+        EXPECT_EQ(r.status, 1) << c.program << "\n" << r;
+        EXPECT_EQ(r.err, c.program + ": the input could not be read\n") << r;
+        EXPECT_EQ(r.out.find("Press ENTER"), std::string::npos) << c.program << "\n" << r;
     }
 }
 
@@ -323,7 +323,7 @@ TEST(Output, AWriteErrorIsNotReportedAsSuccess)
     for (std::string program : {"cipher", "decipher", "txtenc", "txtdec"})
         for (std::string to : {"/dev/full", "-"}) {
             runresult r = runprogram(program, "0123456789abcdef\n133457799bbcdff1\n", bindir(), to);
-            EXPECT_NE(r.status, 0) << program << " > " << to;
+            EXPECT_NE(r.status, 0) << program << " > " << to << "\n" << r;
             EXPECT_EQ(r.err, program + ": the output could not be written\n")
                 << program << " > " << to;
         }

@@ -1,15 +1,20 @@
 // The programs in a pseudo-terminal, as a person at a terminal meets them: each runs as
 // a job of a small stand-in for a shell, in a process group of its own.
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "checks.h"
 #include "ptyprogram.h"
 
 namespace {
@@ -360,6 +365,113 @@ TEST(Terminal, AKeyHeldDownAtTheWaitDoesNotKeepTheProgram)
     GTEST_SKIP() << "the test was held up in every run: nothing shown";
 }
 
+// Ctrl-C while destrace's trace is in the pager is the pager's (less stays and redraws):
+// destrace waits for the pager to end, then asks for the closing key, and never leaves
+// the pager behind on the terminal with the shell.
+TEST(Terminal, CtrlCInThePagerIsThePagers)
+{
+    tempdir dir;
+    const std::string pager = dir.path + "/pager";
+    // A pager that takes Ctrl-C as less does and ends on a line typed at the terminal.
+    writefile(pager, "#!/bin/sh\n"
+                     "cat > /dev/null\n"
+                     "trap 'echo PAGER-INTERRUPTED' INT\n"
+                     "echo PAGER-WAITING\n"
+                     "n=0; until read answer < /dev/tty || [ $n -ge 3 ]; do n=$((n + 1)); done\n"
+                     "echo PAGER-DONE\n");
+    ASSERT_EQ(chmod(pager.c_str(), 0755), 0);
+    setenv("PAGER", pager.c_str(), 1);
+    ptyprogram p("destrace");
+    ASSERT_TRUE(p.readuntil("Text hex: \r\n" + field)) << p.out;
+    p.type("0123456789abcdef 133457799bbcdff1 e\r");
+    ASSERT_TRUE(p.readuntil("PAGER-WAITING")) << p.out;
+    p.type("\003");
+    EXPECT_FALSE(p.ended(300ms)) << "Ctrl-C in the pager ended destrace";
+    EXPECT_EQ(p.out.find("Press ENTER"), std::string::npos) << "the pager was not waited for";
+    // The shell runs the pager's trap once its read is interrupted, or, where Ctrl-C came
+    // just before the read began, once the read has its line.
+    p.type("q\r");
+    ASSERT_TRUE(p.readuntil("PAGER-DONE\r\n\r\nPress ENTER\r\n")) << p.out;
+    EXPECT_NE(p.out.find("PAGER-INTERRUPTED"), std::string::npos) << "the pager had no Ctrl-C";
+    ASSERT_TRUE(p.waitingforkey());
+    p.type("x");
+    ASSERT_TRUE(p.ended(5000ms));
+    EXPECT_EQ(p.status, 0);
+    EXPECT_TRUE(p.asbefore());
+    unsetenv("PAGER");
+}
+
+// "Ciphering is running..." stands on the screen while the cipher runs: desinp.dat is a
+// FIFO here, so the program waits inside the transform, at the file, until the test
+// writes the table into it; the running text has reached the terminal by then.
+TEST(Terminal, TheRunningTextIsShownBeforeTheCipherRuns)
+{
+    tempdir dir;
+    copytables(dir.path, "desinp.dat");
+    const std::string fifo = dir.path + "/desinp.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ptyoptions o;
+    o.dir = dir.path;
+    ptyprogram p("cipher", o);
+    ASSERT_TRUE(p.readuntil("Text hex: \r\n" + field)) << p.out;
+    p.type("0123456789abcdef\r133457799bbcdff1\r");
+    ASSERT_TRUE(p.readuntil("Ciphering is running...")) << "not shown before the cipher ran\n"
+                                                        << p.out;
+    // The program has the FIFO open for reading, so it is inside the transform.
+    int fd = -1;
+    for (int i = 0; i < 500 && fd < 0; i++) {
+        fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GE(fd, 0) << "the program did not open desinp.dat";
+    EXPECT_EQ(p.out.find("Done."), std::string::npos);
+    const std::string table = readfile(tabledir() + "/desinp.dat");
+    EXPECT_EQ(write(fd, table.data(), table.size()), static_cast<ssize_t>(table.size()));
+    close(fd);
+    ASSERT_TRUE(p.readuntil("Press ENTER\r\n")) << p.out;
+    EXPECT_NE(
+        p.out.find("Ciphering is running...Done.\r\n\r\nCipher hex: " + spaced("85e813540f0ab405")),
+        std::string::npos)
+        << p.out;
+    ASSERT_TRUE(p.waitingforkey());
+    p.type("x");
+    ASSERT_TRUE(p.ended(5000ms));
+    EXPECT_EQ(p.status, 0);
+}
+
+// The key's wait gives the terminal its modes back with what is typed after the key
+// discarded in the same step (TCSAFLUSH), so nothing typed meanwhile reaches the shell:
+// the last change of the terminal's modes, as strace shows the program's calls, is a
+// TCSETSF back to canonical input.
+TEST(Terminal, InputAfterTheKeyIsDiscardedAsTheModesAreRestored)
+{
+    if (!tool(DES_STRACE, "strace (Debian package strace)"))
+        return;
+    tempdir dir;
+    ptyoptions o;
+    const std::string log = dir.path + "/strace.log";
+    // LeakSanitizer cannot work under ptrace: off for the traced program, where it is on.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string options = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+    o.wrapper = {DES_STRACE, "-o", log, "-e", "trace=ioctl", "-E", "ASAN_OPTIONS=" + options};
+    ptyprogram p("cipher", o);
+    typeblockandkey(p, "133457799bbcdff1\r");
+    p.type("x");
+    ASSERT_TRUE(p.ended(5000ms));
+    EXPECT_EQ(p.status, 0);
+    EXPECT_TRUE(p.asbefore());
+    std::istringstream calls(readfile(log));
+    std::vector<std::string> sets;
+    for (std::string line; std::getline(calls, line);)
+        if (line.find("ioctl(") != std::string::npos && line.find("TCSETS") != std::string::npos)
+            sets.push_back(line);
+    ASSERT_GE(sets.size(), 2u) << readfile(log);
+    EXPECT_NE(sets.front().find("TCSETSF"), std::string::npos) << "typed ahead not discarded";
+    EXPECT_NE(sets.back().find("TCSETSF"), std::string::npos) << sets.back();
+    EXPECT_NE(sets.back().find("ICANON"), std::string::npos) << sets.back();
+}
+
 // From a folder without the table files: the message on the screen, and the hint on
 // standard error on a line of its own.
 TEST(Terminal, MissingTableFileSaysWhereTheFilesAreLookedFor)
@@ -370,10 +482,7 @@ TEST(Terminal, MissingTableFileSaysWhereTheFilesAreLookedFor)
     ptyprogram p("cipher", o);
     ASSERT_TRUE(p.ended(5000ms));
     EXPECT_EQ(p.status, 1);
-    std::string hint = wherehint(dir.path), crlf;
-    for (char c : hint)
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(p.out, clear + "File hex.dat can't be opened\r\n" + crlf);
+    EXPECT_EQ(p.out, clear + "File hex.dat can't be opened\r\n" + crlf(wherehint(dir.path)));
 }
 
 }  // namespace

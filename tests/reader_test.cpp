@@ -1,6 +1,7 @@
 // The table reader in-process: damaged files, the first MiB from both sides, endless
 // files, and the reader against a simple reading of the same bytes.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "des.h"
 #include "process.h"
 #include "tablereading.h"
 
@@ -281,3 +283,34 @@ TEST(TableReader, FuzzCorpusReadsAsTheSimpleReadingSays)
 }
 
 }  // namespace
+
+// A folder by name: its files read with one separator between folder and name, whether
+// or not the folder's name ends in one; a path too long for a message's room is a file
+// that cannot be opened, named as far as it fits.
+TEST(TableReader, TheFilesOfAFolder)
+{
+    tempdir dir;
+    copytables(dir.path);
+    destables t, here;
+    glerror err;
+    ASSERT_TRUE(tablesread(bindir().c_str(), &here, &err)) << err.file;
+    for (const std::string &folder : {dir.path, dir.path + "/", dir.path + "//"}) {
+        ASSERT_TRUE(tablesread(folder.c_str(), &t, &err)) << folder << ": " << err.file;
+        EXPECT_EQ(std::memcmp(&t, &here, sizeof t), 0) << folder;
+    }
+    writefile(dir.path + "/ksinpu.dat", "57 x");
+    EXPECT_FALSE(tablesread(dir.path.c_str(), &t, &err));
+    char text[glmessagesize];
+    glmessage(&err, text, sizeof text);
+    EXPECT_EQ(std::string(text), "File " + dir.path +
+                                     "/ksinpu.dat is damaged: integer 2 (entry 2 of PC-1) is "
+                                     "not a decimal integer\n");
+    const std::string deep(5000, 'd');
+    EXPECT_FALSE(tablesread(deep.c_str(), &t, &err));
+    EXPECT_EQ(err.kind, tablecantopen);
+    glmessage(&err, text, sizeof text);
+    EXPECT_EQ(std::string(text), "File " + deep.substr(0, 4095) + " can't be opened");
+    EXPECT_FALSE(tablesread("/nonexistent", &t, &err));
+    glmessage(&err, text, sizeof text);
+    EXPECT_EQ(std::string(text), "File /nonexistent/desinp.dat can't be opened");
+}

@@ -31,11 +31,11 @@ TEST(AsciiEntry, EchoShowsEveryByteOfTheField)
     };
     for (const echocase &c : cases) {
         runresult r = runprogram("txtenc", c.input);
-        EXPECT_EQ(r.status, 0) << c.what;
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r;
         EXPECT_NE(r.out.find("00000000\r\n" + c.notes + "Text hex:   " + c.block + " \n"),
                   std::string::npos)
             << c.what << "\n"
-            << r.out;
+            << r;
         EXPECT_EQ(after(r.out, "Text bin:   "), bits(c.block)) << c.what;
         EXPECT_EQ(after(r.out, "Key hex:   "), c.key + " ") << c.what;
         EXPECT_EQ(after(r.out, "Key bin:   "), bits(c.key)) << c.what;
@@ -68,9 +68,9 @@ TEST(TextPrograms, TxtdecShowsBackWhatWasEncrypted)
         std::string printed = digits(after(e.out, "Cipher hex: "));
         ASSERT_EQ(printed.size(), 16u);
         runresult d = runprogram("txtdec", printed + "\n" + key + "\n");
-        EXPECT_EQ(d.status, 0);
-        EXPECT_EQ(after(d.out, "Decipher ASCII: "), c.line);
-        EXPECT_EQ(digits(after(d.out, "DeCipher hex: ")), c.digits);
+        EXPECT_EQ(d.status, 0) << d;
+        EXPECT_EQ(after(d.out, "Decipher ASCII: "), c.line) << e << "\n" << d;
+        EXPECT_EQ(digits(after(d.out, "DeCipher hex: ")), c.digits) << e << "\n" << d;
         for (char b : d.out)
             ASSERT_TRUE(b == '\n' || b == '\r' || (b >= 0x20 && b <= 0x7e))
                 << "byte " << static_cast<int>(static_cast<unsigned char>(b))

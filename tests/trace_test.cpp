@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace owndes;  // the test DES's mistakes
+
 std::string hex(uint64_t v, int digits)
 {
     char text[32];
@@ -231,7 +233,7 @@ std::vector<int> differing(const std::string &out)
 {
     std::vector<int> d;
     std::istringstream lines(out.substr(out.find("bits differing\n") + 15));
-    for (std::string l; std::getline(lines, l);)
+    for (std::string l; std::getline(lines, l) && !l.empty();)
         d.push_back(std::stoi(l.substr(l.rfind(' ') + 1)));
     return d;
 }
@@ -296,11 +298,20 @@ TEST(Destrace, ComparesTwoRunsRoundByRound)
         destrace({"0123456789abcdef", "133457799bbcdff1", "--vs", "0123456789abcdee"}).out);
     ASSERT_EQ(one.size(), 19u);  // the blocks, IP, rounds 1 to 16, the result
     EXPECT_GE(one[18], 20);
-    // A key that differs in a parity bit only makes the same rounds.
-    for (int d : differing(destrace({"-d", "0123456789abcdef", "133457799bbcdff1", "--vs-key",
-                                     "133457799bbcdff0"})
-                               .out))
+    // A key that differs in parity bits only makes the same rounds, and the table says why;
+    // not so for a key that differs in a bit the round keys use.
+    runresult parity =
+        destrace({"-d", "0123456789abcdef", "133457799bbcdff1", "--vs-key", "123457799bbcdff0"});
+    for (int d : differing(parity.out))
         EXPECT_EQ(d, 0);
+    EXPECT_NE(parity.out.find("\nNote: the keys differ only in key bits 8 and 64, which no round "
+                              "key uses (the\n      parity bits): the round keys are the same, "
+                              "and so are the runs.\n"),
+              std::string::npos)
+        << parity.out;
+    EXPECT_EQ(destrace({"0123456789abcdef", "133457799bbcdff1", "--vs-key", "033457799bbcdff1"})
+                  .out.find("Note:"),
+              std::string::npos);
 }
 
 TEST(Destrace, SaysWhatTheKeyIs)
@@ -360,9 +371,15 @@ TEST(Destrace, CommandLine)
     const std::string usage =
         "usage: destrace [-d] [--rounds N] [--keys | --round N] BLOCK KEY\n"
         "       destrace [-d] [--rounds N] BLOCK KEY --vs BLOCK2 | --vs-key KEY2\n"
-        "       destrace --check WORKSHEET [-d] [--rounds N] BLOCK KEY\n"
-        "       destrace --quiz [-d] [--rounds N] [--keys | --round N] [BLOCK KEY]\n"
-        "       destrace -h | --help\n";
+        "       destrace --check WORKSHEET [--first] [-d] [--rounds N] BLOCK KEY\n"
+        "       destrace --quiz [sbox | keys | round] [-d] [--rounds N]\n"
+        "                [--keys | --round N] [BLOCK KEY]\n"
+        "       destrace --worksheet | --answers [-d] [--rounds N] [--keys | --round N]\n"
+        "                BLOCK KEY\n"
+        "       destrace --grade FOLDER --seed S [--json] [-d] [--rounds N]\n"
+        "       destrace --print-tables\n"
+        "       destrace -h | --help\n"
+        "BLOCK KEY can be --exercise NAME --seed S: the exercise of the student NAME.\n";
     const std::string b = "0123456789abcdef", k = "133457799bbcdff1";
     const std::string huge(100000, '1');
     struct argcase {
@@ -404,13 +421,32 @@ TEST(Destrace, CommandLine)
          "not a hexadecimal digit\n"},
         {{"--rounds", "17", b, k}, "destrace: --rounds 17: not a number from 1 to 16\n"},
         {{"--round", "x", b, k}, "destrace: --round x: not a number from 1 to 16\n"},
+        {{"--round", "0", b, k}, "destrace: --round 0: not a number from 1 to 16\n"},
         {{"--rounds", "4", "--round", "5", b, k}, "destrace: --round 5: there are only 4 rounds\n"},
         {{"--keys", "--round", "2", b, k}, "destrace: give one of --keys and --round\n"},
-        {{"--check", "w", "--quiz", b, k}, "destrace: give one of --check and --quiz\n"},
+        {{"--check", "w", "--quiz", b, k},
+         "destrace: give only one of the tasks:\n"
+         "  --check, --quiz, --worksheet, --answers, --grade, --print-tables\n"},
         {{"--quiz", b, k, "--vs", b}, "destrace: --vs and --vs-key compare traces\n"},
         {{"--check", "w", "--keys", b, k},
-         "destrace: --keys and --round select a part of a trace or a quiz\n"},
+         "destrace: --keys and --round select a part of a trace, a quiz or a worksheet\n"},
         {{"--quiz", b}, "destrace: missing KEY\n"},
+        {{"--quiz", "sbox", b}, "destrace: missing KEY\n"},
+        {{"--quiz", "keys", "--round", "2"}, "destrace: give one of --quiz keys and --round\n"},
+        {{"--quiz", "sbox", "--keys"}, "destrace: give one of --keys and a drill of --quiz\n"},
+        {{"sbox", b, k}, "destrace: one argument too many: 133457799bbcdff1\n"},
+        {{"--first", b, k}, "destrace: --first goes with --check\n"},
+        {{"--json", b, k}, "destrace: --json goes with --grade\n"},
+        {{"--seed", "1", b, k}, "destrace: --seed goes with --exercise or --grade\n"},
+        {{"--exercise", "alice", b, k}, "destrace: give BLOCK and KEY or --exercise, not both\n"},
+        {{"--exercise", "alice"},
+         "destrace: --exercise needs --seed S, the seed of the exercises\n"},
+        {{"--grade", "d"}, "destrace: --grade needs --seed S, the seed of the exercises\n"},
+        {{"--grade", "d", "--seed", "1", b, k}, "destrace: --grade takes no BLOCK and KEY\n"},
+        {{"--print-tables", b, k}, "destrace: --print-tables takes no BLOCK and KEY\n"},
+        {{"--print-tables", "--exercise", "a", "--seed", "1"},
+         "destrace: --exercise names one student's run: not with --grade or --print-tables\n"},
+        {{"--seed", "x", "--grade", "d"}, "destrace: --seed x: not a number from 0 to 2^64 - 1\n"},
     };
     for (const argcase &c : cases) {
         runresult r = destrace(c.args);
@@ -477,6 +513,107 @@ TEST(Destrace, FollowsTheTableFilesItFinds)
         std::string result = r.out.substr(r.out.find("Ciphertext ") + 11, 16);
         runresult c = runprogram("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
         EXPECT_EQ(digits(after(c.out, "Cipher hex: ")), result);
+    }
+}
+
+// --tables DIR: the trace of the table files in DIR, as run in DIR, the standard's or
+// edited ones.
+TEST(Destrace, ReadsTheTablesOfAnotherFolder)
+{
+    tempdir dir, elsewhere;
+    copytables(dir.path);
+    const std::vector<std::string> args = {"0123456789abcdef", "133457799bbcdff1"};
+    for (int edited = 0; edited < 2; edited++) {
+        if (edited)
+            writefile(dir.path + "/cyfuni.dat",
+                      "31 " + readfile(tabledir() + "/cyfuni.dat").substr(3));
+        runresult here = destrace(args, dir.path);
+        std::vector<std::string> there = {"--tables", dir.path};
+        there.insert(there.end(), args.begin(), args.end());
+        runresult away = destrace(there, elsewhere.path);
+        EXPECT_EQ(here.status, 0);
+        EXPECT_EQ(away.out, here.out);
+        EXPECT_EQ(away.err, "");
+        EXPECT_EQ(here.out.find("Tables: differ from the standard's in E") != std::string::npos,
+                  edited == 1);
+    }
+}
+
+// The numbers of the lines after `title` in the tables sheet, `rows` lines of them, and
+// the positions (from 0) of those marked with '*'.
+std::vector<int> laidout(const std::string &out, const std::string &title, int rows,
+                         std::vector<int> *marked)
+{
+    std::vector<int> numbers;
+    size_t at = out.find("\n" + title);
+    if (at == std::string::npos)
+        return numbers;
+    std::istringstream lines(out.substr(at + 1));
+    std::string text;
+    std::getline(lines, text);
+    for (int r = 0; r < rows && std::getline(lines, text);) {
+        if (text.rfind("  row ", 0) == 0)
+            text = text.substr(9);  // an S-box's row: after its label
+        else if (text.find_first_not_of(" 0123456789*") != std::string::npos)
+            continue;  // the S-box's column numbers
+        r++;
+        std::istringstream words(text);
+        for (std::string w; words >> w;) {
+            if (w.back() == '*') {
+                marked->push_back(static_cast<int>(numbers.size()));
+                w.pop_back();
+            }
+            numbers.push_back(std::stoi(w));
+        }
+    }
+    return numbers;
+}
+
+// --print-tables: each table in the standard's layout (IP and inverse IP 8 rows of 8,
+// PC-1 8 of 7, PC-2 8 of 6, E 8 of 6, P 8 of 4, each S-box 4 of 16), as the test's own
+// tables hold them; the entries that differ from the standard's marked.
+TEST(Destrace, PrintsTheTablesInTheStandardsLayout)
+{
+    referencetables own;
+    int ipinverse[64];
+    referencedes::inverted(own.ip, 64, ipinverse);
+    tempdir dir;
+    copytables(dir.path);
+    writefile(dir.path + "/cyfuni.dat", "31 " + readfile(tabledir() + "/cyfuni.dat").substr(3));
+    for (const std::string &folder : {bindir(), dir.path}) {
+        runresult r = destrace({"--print-tables", "--tables", folder});
+        EXPECT_EQ(r.status, 0);
+        std::istringstream all(r.out);
+        for (std::string l; std::getline(all, l);)
+            EXPECT_LE(l.size(), 80u) << l;
+        const bool edited = folder == dir.path;
+        EXPECT_NE(r.out.find(edited ? "Tables: " + dir.path + ", differ in E."
+                                    : "Tables: the standard's."),
+                  std::string::npos);
+        const struct {
+            std::string title;
+            const int *entries;
+            int size, columns;
+        } tables[] = {{"IP,", own.ip, 64, 8},   {"Inverse IP", ipinverse, 64, 8},
+                      {"PC-1", own.pc1, 56, 7}, {"PC-2", own.pc2, 48, 6},
+                      {"E:", own.e, 48, 6},     {"P:", own.p, 32, 4}};
+        for (const auto &t : tables) {
+            std::vector<int> marked;
+            std::vector<int> got = laidout(r.out, t.title, t.size / t.columns, &marked);
+            std::vector<int> want(t.entries, t.entries + t.size);
+            if (edited && t.title == "E:")
+                want[0] = 31;
+            EXPECT_EQ(got, want) << t.title;
+            EXPECT_EQ(marked, edited && t.title == "E:" ? std::vector<int>{0} : std::vector<int>{})
+                << t.title;
+        }
+        for (int b = 0; b < 8; b++) {
+            std::vector<int> marked;
+            std::vector<int> got = laidout(r.out, "  S" + std::to_string(b + 1) + ":", 4, &marked);
+            const int *s = referencedes::sbox(b);
+            EXPECT_EQ(got, std::vector<int>(s, s + 64)) << b;
+            EXPECT_TRUE(marked.empty());
+        }
     }
 }
 

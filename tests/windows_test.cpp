@@ -3,6 +3,7 @@
 // failure for a missing table file, and a round trip. Skipped, and said so, where
 // mingw-w64 or wine is missing.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "checks.h"
 #include "process.h"
 
 namespace {
@@ -18,14 +20,13 @@ class Windows : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (std::string(DES_WINDOWS_BIN_DIR).empty())
-            GTEST_SKIP()
-                << "mingw-w64 (g++-mingw-w64-x86-64-posix) not found: Windows tests skipped";
-        if (std::string(DES_WINE).empty())
-            GTEST_SKIP() << "wine (wine64) not found: Windows tests skipped";
+        if (!tool(DES_WINDOWS_BIN_DIR, "mingw-w64 (Debian package g++-mingw-w64-x86-64-posix)") ||
+            !tool(DES_WINE, "wine (Debian package wine64)"))
+            return;
         // A wine prefix of the build's own; wine makes it on first use.
         setenv("WINEPREFIX", DES_WINEPREFIX, 1);
-        setenv("WINEDEBUG", "-all", 1);
+        // Wine's own errors only, on standard error, where a failure message shows them.
+        setenv("WINEDEBUG", "-all,err+all", 1);
     }
 
     // Run NAME.exe under wine in dir, with input on standard input and the arguments.
@@ -40,16 +41,6 @@ class Windows : public ::testing::Test {
     }
 };
 
-// Text mode on Windows writes a line break as CR LF.
-std::string lf(const std::string &crlf)
-{
-    std::string s;
-    for (size_t i = 0; i < crlf.size(); i++)
-        if (!(crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n'))
-            s += crlf[i];
-    return s;
-}
-
 TEST_F(Windows, TranscriptsEqualThePosixOnes)
 {
     const struct {
@@ -62,9 +53,10 @@ TEST_F(Windows, TranscriptsEqualThePosixOnes)
     for (const auto &r : runs) {
         runresult windows = run(r.program, r.input);
         runresult posix = runprogram(r.program, r.input);
-        EXPECT_EQ(windows.status, 0) << r.program;
-        EXPECT_NE(windows.out.find("\r\n"), std::string::npos) << "text mode writes CR LF";
-        EXPECT_EQ(lf(windows.out), posix.out) << r.program;
+        EXPECT_EQ(windows.status, 0) << r.program << "\n" << windows;
+        EXPECT_NE(windows.out.find("\r\n"), std::string::npos) << "text mode writes CR LF\n"
+                                                               << windows;
+        EXPECT_EQ(lf(windows.out), posix.out) << r.program << "\n" << windows;
     }
 }
 
@@ -72,11 +64,9 @@ TEST_F(Windows, DestraceTracesAsOnPosix)
 {
     const std::vector<std::string> args = {"-d", "85e813540f0ab405", "133457799bbcdff1"};
     runresult windows = run("destrace", "", DES_WINDOWS_BIN_DIR, args);
-    std::vector<std::string> argv = {bindir() + "/destrace"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    runresult posix = runcommand(argv, "", bindir());
-    EXPECT_EQ(windows.status, 0);
-    EXPECT_EQ(lf(windows.out), posix.out);
+    runresult posix = runtool("destrace", args);
+    EXPECT_EQ(windows.status, 0) << windows;
+    EXPECT_EQ(lf(windows.out), posix.out) << windows;
     EXPECT_NE(posix.out.find("Plaintext  0123456789abcdef"), std::string::npos);
 }
 
@@ -86,10 +76,8 @@ TEST_F(Windows, DesprobeReportsAsOnPosix)
 {
     const std::vector<std::string> args = {"--samples", "300"};
     runresult windows = run("desprobe", "", DES_WINDOWS_BIN_DIR, args);
-    std::vector<std::string> argv = {bindir() + "/desprobe"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    runresult posix = runcommand(argv, "", bindir());
-    EXPECT_EQ(windows.status, 0);
+    runresult posix = runtool("desprobe", args);
+    EXPECT_EQ(windows.status, 0) << windows;
     // From the first section on: the heading names the folder as each system does, and
     // wraps where that name makes it.
     const std::string first = "\n1. Against the standard's tables";
@@ -101,9 +89,10 @@ TEST_F(Windows, DesprobeReportsAsOnPosix)
     copytables(dir.path);
     writefile(dir.path + "/desinp.dat", "50 58 " + readfile(tabledir() + "/desinp.dat").substr(6));
     runresult broken = run("desprobe", "", dir.path, args);
-    EXPECT_EQ(broken.status, 3);
+    EXPECT_EQ(broken.status, 3) << broken;
     EXPECT_NE(lf(broken.out).find("Decryption does not invert encryption: inverse IP is not the"),
-              std::string::npos);
+              std::string::npos)
+        << broken;
 }
 
 // hex.dat with CR LF line ends and its last integer, "1", at byte `last` of the file
@@ -158,9 +147,9 @@ TEST_F(Windows, TableFileThatCannotBeReadGivesTheMessageAndStatus1)
         }
         std::string what = std::string(c.file) + " " + as + " " + std::to_string(c.content.size());
         runresult r = run("cipher", "0123456789abcdef\n133457799bbcdff1\n", dir.path);
-        EXPECT_EQ(r.status, c.status) << what;
-        ASSERT_GE(r.out.size(), c.tail.size()) << r.out;
-        EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail) << what;
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r;
+        ASSERT_GE(r.out.size(), c.tail.size()) << what << "\n" << r;
+        EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail) << what << "\n" << r;
     }
 }
 
@@ -169,10 +158,44 @@ TEST_F(Windows, DecipherGivesBackWhatCipherEncrypted)
     const std::string block = "8787878787878787", key = "0e329232ea6d0d73";
     runresult c = run("cipher", block + "\n" + key + "\n");
     std::string printed = digits(after(lf(c.out), "Cipher hex: "));
-    EXPECT_EQ(printed, "0000000000000000");  // the SP 800-20 example: 8787... under 0E32... gives 0
+    // The SP 800-20 example: 8787... under 0E32... gives 0.
+    EXPECT_EQ(printed, "0000000000000000") << c;
     runresult d = run("decipher", printed + "\n" + key + "\n");
-    EXPECT_EQ(digits(after(lf(d.out), "DeCipher hex: ")), block);
-    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(digits(after(lf(d.out), "DeCipher hex: ")), block) << d;
+    EXPECT_EQ(d.status, 0) << d;
+}
+
+// The Windows programs are built again whenever a source they are made from changes:
+// each .exe is newer than every file of the libraries' folders and than its own main.
+TEST_F(Windows, ProgramsAreBuiltFromTheSourcesAsTheyAre)
+{
+    namespace fs = std::filesystem;
+    const std::string root = DES_SOURCE_DIR;
+    // The newest of the files of `folder`, into newest and its path.
+    fs::file_time_type newest = fs::file_time_type::min();
+    std::string newestpath;
+    auto take = [&](const fs::path &f) {
+        if (fs::is_regular_file(f) && fs::last_write_time(f) > newest) {
+            newest = fs::last_write_time(f);
+            newestpath = f.string();
+        }
+    };
+    for (const char *folder :
+         {"engine", "common", "dialogue", "analysis", "tutor", "reports", "attack"})
+        for (const auto &f : fs::recursive_directory_iterator(root + "/" + folder))
+            take(f.path());
+    const fs::file_time_type libraries = newest;
+    const std::string librariespath = newestpath;
+    for (const char *program :
+         {"cipher", "decipher", "txtenc", "txtdec", "destrace", "desprobe", "desattack"}) {
+        newest = libraries;
+        newestpath = librariespath;
+        take(root + "/programs/" + program + ".cpp");
+        fs::path exe = std::string(DES_WINDOWS_BIN_DIR) + "/" + program + ".exe";
+        ASSERT_TRUE(fs::exists(exe)) << exe;
+        EXPECT_GE(fs::last_write_time(exe), newest)
+            << exe << " is older than " << newestpath << ": the Windows build ran old programs";
+    }
 }
 
 }  // namespace

@@ -1,65 +1,507 @@
-// The values of a run by name and in DES's order.
-#include <ctype.h>
+// The values of a run: one record per kind, read by every routine here instead of a
+// switch over the kind.
 #include <stdio.h>
 #include <string.h>
 
+#include "steps.h"
+#include "tablelist.h"
 #include "values.h"
 
-int valuesize(int kind)
+namespace {
+
+// The steps of DES that values belong to.
+enum valuestage {
+    stagekeys,   // PC-1 (number 0) and the key schedule rounds
+    stageblock,  // IP (number 0) and the rounds' new halves
+    stageround,  // a round's f, from E(R) to f
+    stagefinal,  // the preoutput and the result
+};
+
+// One kind of value.
+struct valuekindinfo {
+    int kind;         // its valuekind: the catalogue is indexed by it
+    int size, group;  // its bits, and how many to a group when it is shown
+    int stage;        // a valuestage
+    int lowest;       // its lowest number (0: C0, L0; 1: K1 and a round's values)
+    int numbered;     // numbered up to the run's rounds; else one value (L0 R0, the result)
+    int boxes;        // values to a step: 8 for the S-boxes' entries, else 1
+    int joins;        // only its parts side by side (Cn Dn, L0 R0, S): never asked
+    const char *tag;  // the letters of its name ("C", "CD"), or the name's form
+    // Its name, its bits in the record, what it is made from and how, in words and as a plan.
+    void (*name)(const desrecord *r, valueid v, char *text, int size);
+    int *(*bits)(desrecord *r, valueid v);
+    int (*inputs)(const desrecord *r, valueid v, valueid *in);
+    void (*how)(const desrecord *r, valueid v, char *text, int size);
+    void (*plan)(const destables *e, const desrecord *run, valueid v, stepplan *p);
+};
+
+// ---- Names ----
+
+// Cn, Dn, Kn, Ln, Rn.
+void numberedname(const desrecord * /*r*/, valueid v, char *text, int size);
+// Cn Dn, L0 R0.
+void halvesname(const desrecord * /*r*/, valueid v, char *text, int size);
+// E(Ri): the round named by the R it takes.
+void ename(const desrecord * /*r*/, valueid v, char *text, int size);
+// E(Ri)+Kk, S(Ri,Kk), f(Ri,Kk): and by the round key it uses.
+void keyedname(const desrecord *r, valueid v, char *text, int size);
+// Sb(Ri,Kk).
+void sboxname(const desrecord *r, valueid v, char *text, int size);
+// R16 L16.
+void preoutputname(const desrecord *r, valueid /*v*/, char *text, int size);
+// Ciphertext or Plaintext.
+void resultname(const desrecord *r, valueid /*v*/, char *text, int size);
+
+// ---- Bits in the record ----
+
+int *cbits(desrecord *r, valueid v) { return r->cd[v.n]; }
+int *dbits(desrecord *r, valueid v) { return r->cd[v.n] + 28; }
+int *kbits(desrecord *r, valueid v) { return r->k[v.n - 1]; }
+int *ebits(desrecord *r, valueid v) { return r->round[v.n - 1].e; }
+int *ekbits(desrecord *r, valueid v) { return r->round[v.n - 1].ek; }
+int *sboxbits(desrecord *r, valueid v) { return r->round[v.n - 1].s + 4 * (v.box - 1); }
+int *sbits(desrecord *r, valueid v) { return r->round[v.n - 1].s; }
+int *fbits(desrecord *r, valueid v) { return r->round[v.n - 1].f; }
+int *lbits(desrecord *r, valueid v) { return r->lr[v.n]; }
+int *rbits(desrecord *r, valueid v) { return r->lr[v.n] + 32; }
+int *preoutputbits(desrecord *r, valueid /*v*/) { return r->preoutput; }
+int *resultbits(desrecord *r, valueid /*v*/) { return r->result; }
+
+// ---- Inputs ----
+
+int cdinputs(const desrecord * /*r*/, valueid v, valueid *in);
+int kinputs(const desrecord * /*r*/, valueid v, valueid *in);
+int cdhalvesinputs(const desrecord * /*r*/, valueid v, valueid *in);
+int lrhalvesinputs(const desrecord * /*r*/, valueid v, valueid *in);
+int einputs(const desrecord * /*r*/, valueid v, valueid *in);
+int ekinputs(const desrecord *r, valueid v, valueid *in);
+int sinputs(const desrecord * /*r*/, valueid v, valueid *in);
+int finputs(const desrecord * /*r*/, valueid v, valueid *in);
+int linputs(const desrecord * /*r*/, valueid v, valueid *in);
+int rinputs(const desrecord * /*r*/, valueid v, valueid *in);
+int preoutputinputs(const desrecord *r, valueid /*v*/, valueid *in);
+int resultinputs(const desrecord * /*r*/, valueid /*v*/, valueid *in);
+
+// ---- How, in words ----
+
+void cdhow(const desrecord * /*r*/, valueid v, char *text, int size);
+void khow(const desrecord * /*r*/, valueid /*v*/, char *text, int size)
 {
-    switch (kind) {
-    case valc:
-    case vald:
-        return 28;
-    case valk:
-    case vale:
-    case valek:
-        return 48;
-    case valsbox:
-        return 4;
-    case valpre:
-    case valresult:
-        return 64;
+    snprintf(text, size, " with PC-2");
+}
+void joinhow(const desrecord * /*r*/, valueid /*v*/, char *text, int size)
+{
+    snprintf(text, size, ", side by side");
+}
+void ehow(const desrecord * /*r*/, valueid /*v*/, char *text, int size)
+{
+    snprintf(text, size, " with E");
+}
+void xorhow(const desrecord * /*r*/, valueid /*v*/, char *text, int size)
+{
+    snprintf(text, size, " by xor");
+}
+void sboxhow(const desrecord * /*r*/, valueid v, char *text, int size);
+void show(const desrecord * /*r*/, valueid /*v*/, char *text, int size)
+{
+    snprintf(text, size, " with S1 to S8");
+}
+void fhow(const desrecord * /*r*/, valueid /*v*/, char *text, int size)
+{
+    snprintf(text, size, " with P");
+}
+void lhow(const desrecord * /*r*/, valueid v, char *text, int size);
+void rhow(const desrecord * /*r*/, valueid v, char *text, int size);
+void preoutputhow(const desrecord *r, valueid /*v*/, char *text, int size);
+void resulthow(const desrecord * /*r*/, valueid /*v*/, char *text, int size)
+{
+    snprintf(text, size, " with inverse IP");
+}
+
+// ---- Plans ----
+
+void cplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void dplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void kplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void eplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void ekplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void sboxplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void fplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void lplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void rplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void preoutputplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+void resultplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+// A value that is its parts side by side, already in place in the record.
+void joinplan(const destables *e, const desrecord *run, valueid v, stepplan *p);
+
+// The catalogue, one record per kind, indexed by the kind.
+constexpr valuekindinfo kinds[] = {
+    {keyhalfc, 28, 7, stagekeys, 0, 1, 1, 0, "C", numberedname, cbits, cdinputs, cdhow, cplan},
+    {keyhalfd, 28, 7, stagekeys, 0, 1, 1, 0, "D", numberedname, dbits, cdinputs, cdhow, dplan},
+    {keyhalves, 56, 7, stagekeys, 0, 1, 1, 1, "CD", halvesname, cbits, cdhalvesinputs, joinhow,
+     joinplan},
+    {roundkey, 48, 6, stagekeys, 1, 1, 1, 0, "K", numberedname, kbits, kinputs, khow, kplan},
+    {expandedhalf, 48, 6, stageround, 1, 1, 1, 0, "E", ename, ebits, einputs, ehow, eplan},
+    {keyedexpansion, 48, 6, stageround, 1, 1, 1, 0, "E(R%d)+K%d", keyedname, ekbits, ekinputs,
+     xorhow, ekplan},
+    {sboxentry, 4, 4, stageround, 1, 1, 8, 0, "S", sboxname, sboxbits, sinputs, sboxhow, sboxplan},
+    {sboxoutput, 32, 4, stageround, 1, 1, 1, 1, "S(R%d,K%d)", keyedname, sbits, sinputs, show,
+     joinplan},
+    {roundfunction, 32, 4, stageround, 1, 1, 1, 0, "f(R%d,K%d)", keyedname, fbits, finputs, fhow,
+     fplan},
+    {blockhalfl, 32, 4, stageblock, 0, 1, 1, 0, "L", numberedname, lbits, linputs, lhow, lplan},
+    {blockhalfr, 32, 4, stageblock, 0, 1, 1, 0, "R", numberedname, rbits, rinputs, rhow, rplan},
+    {initialhalves, 64, 4, stageblock, 0, 0, 1, 1, "LR", halvesname, lbits, lrhalvesinputs, joinhow,
+     joinplan},
+    {preoutputblock, 64, 4, stagefinal, 0, 0, 1, 0, "", preoutputname, preoutputbits,
+     preoutputinputs, preoutputhow, preoutputplan},
+    {resultblock, 64, 4, stagefinal, 0, 0, 1, 0, "", resultname, resultbits, resultinputs,
+     resulthow, resultplan},
+};
+
+// The compiler checks the catalogue: one record per kind, each at its kind's place.
+constexpr bool indexedbykind()
+{
+    for (int i = 0; i < valuekinds; i++)
+        if (kinds[i].kind != i)
+            return false;
+    return true;
+}
+static_assert(sizeof kinds / sizeof kinds[0] == valuekinds, "one record per kind of value");
+static_assert(indexedbykind(), "the records in the order of their kinds");
+
+// The groups of values in DES's order: PC-1's, a key schedule round's, IP's, a round's,
+// the end's.
+enum valuegroupid { groupkeys0, groupkeys, groupblock0, groupround, groupfinal, groups };
+
+// Whether a kind has values in a group.
+constexpr bool ingroup(const valuekindinfo &k, int group)
+{
+    switch (group) {
+    case groupkeys0:
+        return k.stage == stagekeys && k.lowest == 0;
+    case groupkeys:
+        return k.stage == stagekeys && k.numbered;
+    case groupblock0:
+        return k.stage == stageblock && k.lowest == 0;
+    case groupround:
+        return k.stage == stageround || (k.stage == stageblock && k.numbered);
     default:
-        return 32;
+        return k.stage == stagefinal;
     }
 }
 
-int valuegroup(int kind)
+// How many values a group holds, and where a kind's first value stands in it.
+constexpr int groupsize(int group)
 {
-    int n = valuesize(kind);
-    return n == 28 ? 7 : n == 48 ? 6 : 4;
+    int n = 0;
+    for (const valuekindinfo &k : kinds)
+        n += ingroup(k, group) ? k.boxes : 0;
+    return n;
 }
+constexpr int groupplace(int kind, int group)
+{
+    int n = 0;
+    for (int i = 0; i < kind; i++)
+        n += ingroup(kinds[i], group) ? kinds[i].boxes : 0;
+    return n;
+}
+static_assert(groupsize(groupkeys0) + groupsize(groupblock0) + groupsize(groupfinal) +
+                      16 * (groupsize(groupkeys) + groupsize(groupround)) ==
+                  mostvalues,
+              "mostvalues holds every value of 16 rounds");
+
+// The group of v: its number 0 puts a numbered kind in PC-1's or IP's group.
+int groupof(valueid v)
+{
+    const valuekindinfo &k = kinds[v.kind];
+    if (k.stage == stagekeys)
+        return v.n == 0 ? groupkeys0 : groupkeys;
+    if (k.stage == stageblock)
+        return v.n == 0 ? groupblock0 : groupround;
+    return k.stage == stageround ? groupround : groupfinal;
+}
+
+// Where group g with number n (a key schedule round, a round) begins in a run of
+// `rounds` rounds.
+int groupstart(int g, int n, int rounds)
+{
+    int keys = groupsize(groupkeys0) + rounds * groupsize(groupkeys);
+    int block = keys + groupsize(groupblock0);
+    switch (g) {
+    case groupkeys0:
+        return 0;
+    case groupkeys:
+        return groupsize(groupkeys0) + (n - 1) * groupsize(groupkeys);
+    case groupblock0:
+        return keys;
+    case groupround:
+        return block + (n - 1) * groupsize(groupround);
+    default:
+        return block + rounds * groupsize(groupround);
+    }
+}
+
+// The kind of a record, checked: an id from outside may hold anything.
+const valuekindinfo &kindof(int kind) { return kinds[kind >= 0 && kind < valuekinds ? kind : 0]; }
+
+void numberedname(const desrecord * /*r*/, valueid v, char *text, int size)
+{
+    snprintf(text, size, "%s%d", kindof(v.kind).tag, v.n);
+}
+
+void halvesname(const desrecord * /*r*/, valueid v, char *text, int size)
+{
+    const char *tag = kindof(v.kind).tag;
+    snprintf(text, size, "%c%d %c%d", tag[0], v.n, tag[1], v.n);
+}
+
+void ename(const desrecord * /*r*/, valueid v, char *text, int size)
+{
+    snprintf(text, size, "E(R%d)", v.n - 1);
+}
+
+void keyedname(const desrecord *r, valueid v, char *text, int size)
+{
+    snprintf(text, size, kindof(v.kind).tag, v.n - 1, r->round[(v.n - 1) & 15].key);
+}
+
+void sboxname(const desrecord *r, valueid v, char *text, int size)
+{
+    snprintf(text, size, "S%d(R%d,K%d)", v.box, v.n - 1, r->round[(v.n - 1) & 15].key);
+}
+
+void preoutputname(const desrecord *r, valueid /*v*/, char *text, int size)
+{
+    snprintf(text, size, "R%d L%d", r->rounds, r->rounds);
+}
+
+void resultname(const desrecord *r, valueid /*v*/, char *text, int size)
+{
+    snprintf(text, size, "%s", r->decrypt ? "Plaintext" : "Ciphertext");
+}
+
+int cdinputs(const desrecord * /*r*/, valueid v, valueid *in)
+{
+    if (v.n == 0)
+        return 0;
+    in[0] = {v.kind, v.n - 1, 0};
+    return 1;
+}
+
+int kinputs(const desrecord * /*r*/, valueid v, valueid *in)
+{
+    in[0] = {keyhalfc, v.n, 0};
+    in[1] = {keyhalfd, v.n, 0};
+    return 2;
+}
+
+int cdhalvesinputs(const desrecord * /*r*/, valueid v, valueid *in)
+{
+    in[0] = {keyhalfc, v.n, 0};
+    in[1] = {keyhalfd, v.n, 0};
+    return 2;
+}
+
+int lrhalvesinputs(const desrecord * /*r*/, valueid v, valueid *in)
+{
+    in[0] = {blockhalfl, v.n, 0};
+    in[1] = {blockhalfr, v.n, 0};
+    return 2;
+}
+
+int einputs(const desrecord * /*r*/, valueid v, valueid *in)
+{
+    in[0] = {blockhalfr, v.n - 1, 0};
+    return 1;
+}
+
+int ekinputs(const desrecord *r, valueid v, valueid *in)
+{
+    in[0] = {expandedhalf, v.n, 0};
+    in[1] = {roundkey, r->round[(v.n - 1) & 15].key, 0};
+    return 2;
+}
+
+int sinputs(const desrecord * /*r*/, valueid v, valueid *in)
+{
+    in[0] = {keyedexpansion, v.n, 0};
+    return 1;
+}
+
+int finputs(const desrecord * /*r*/, valueid v, valueid *in)
+{
+    in[0] = {sboxoutput, v.n, 0};
+    return 1;
+}
+
+int linputs(const desrecord * /*r*/, valueid v, valueid *in)
+{
+    if (v.n == 0)
+        return 0;
+    in[0] = {blockhalfr, v.n - 1, 0};
+    return 1;
+}
+
+int rinputs(const desrecord * /*r*/, valueid v, valueid *in)
+{
+    if (v.n == 0)
+        return 0;
+    in[0] = {blockhalfl, v.n - 1, 0};
+    in[1] = {roundfunction, v.n, 0};
+    return 2;
+}
+
+int preoutputinputs(const desrecord *r, valueid /*v*/, valueid *in)
+{
+    in[0] = {blockhalfr, r->rounds, 0};
+    in[1] = {blockhalfl, r->rounds, 0};
+    return 2;
+}
+
+int resultinputs(const desrecord * /*r*/, valueid /*v*/, valueid *in)
+{
+    in[0] = {preoutputblock, 0, 0};
+    return 1;
+}
+
+void cdhow(const desrecord * /*r*/, valueid v, char *text, int size)
+{
+    if (v.n == 0) {
+        snprintf(text, size, "the key with PC-1");
+        return;
+    }
+    int shifts = ksshifts(v.n - 1);
+    snprintf(text, size, " with %d left shift%s", shifts, shifts == 1 ? "" : "s");
+}
+
+void sboxhow(const desrecord * /*r*/, valueid v, char *text, int size)
+{
+    snprintf(text, size, " with S%d (its bits %d to %d)", v.box, 6 * v.box - 5, 6 * v.box);
+}
+
+void lhow(const desrecord * /*r*/, valueid v, char *text, int size)
+{
+    snprintf(text, size, "%s", v.n == 0 ? "the block with IP" : ", as it is");
+}
+
+void rhow(const desrecord * /*r*/, valueid v, char *text, int size)
+{
+    snprintf(text, size, "%s", v.n == 0 ? "the block with IP" : " by xor");
+}
+
+void preoutputhow(const desrecord *r, valueid /*v*/, char *text, int size)
+{
+    snprintf(text, size, ", R%d then L%d", r->rounds, r->rounds);
+}
+
+// C or D (the half from bit `half` of C D): PC-1's half of the key, or the half before
+// rotated left.
+void halfplan(const destables *e, const desrecord *run, valueid v, int half, stepplan *p)
+{
+    if (v.n == 0) {
+        planselect(p, tablepc1, e->pc1, 56, run->key, 64, half);
+        return;
+    }
+    p->operation = steprotate;
+    memcpy(p->input, run->cd[v.n - 1] + half, 28 * sizeof(int));
+    p->inputsize = 28;
+    p->shifts = ksshifts(v.n - 1);
+}
+
+void cplan(const destables *e, const desrecord *run, valueid v, stepplan *p)
+{
+    halfplan(e, run, v, 0, p);
+}
+
+void dplan(const destables *e, const desrecord *run, valueid v, stepplan *p)
+{
+    halfplan(e, run, v, 28, p);
+}
+
+void kplan(const destables *e, const desrecord *run, valueid v, stepplan *p)
+{
+    planselect(p, tablepc2, e->pc2, 48, run->cd[v.n], 56, 0);
+}
+
+void eplan(const destables *e, const desrecord *run, valueid v, stepplan *p)
+{
+    planselect(p, tablee, e->expansion, 48, run->lr[v.n - 1] + 32, 32, 0);
+}
+
+void ekplan(const destables * /*e*/, const desrecord *run, valueid v, stepplan *p)
+{
+    const desround *d = &run->round[v.n - 1];
+    p->operation = stepxor;
+    memcpy(p->input, d->e, 48 * sizeof(int));
+    p->inputsize = 48;
+    p->key = d->key;
+}
+
+void sboxplan(const destables * /*e*/, const desrecord *run, valueid v, stepplan *p)
+{
+    plansbox(p, v.box - 1, run->round[v.n - 1].ek + 6 * (v.box - 1));
+}
+
+void fplan(const destables *e, const desrecord *run, valueid v, stepplan *p)
+{
+    planselect(p, tablep, e->p, 32, run->round[v.n - 1].s, 32, 0);
+}
+
+void lplan(const destables *e, const desrecord *run, valueid v, stepplan *p)
+{
+    if (v.n == 0) {
+        planselect(p, tableip, e->ip, 64, run->block, 64, 0);
+        return;
+    }
+    p->operation = stepjoin;
+    p->inputsize = 32;
+    memcpy(p->input, run->lr[v.n - 1] + 32, 32 * sizeof(int));
+}
+
+void rplan(const destables *e, const desrecord *run, valueid v, stepplan *p)
+{
+    if (v.n == 0) {
+        planselect(p, tableip, e->ip, 64, run->block, 64, 32);
+        return;
+    }
+    p->operation = stepxor;
+    p->inputsize = 32;
+    memcpy(p->input, run->lr[v.n - 1], 32 * sizeof(int));
+    memcpy(p->other, run->round[v.n - 1].f, 32 * sizeof(int));
+}
+
+void preoutputplan(const destables * /*e*/, const desrecord *run, valueid /*v*/, stepplan *p)
+{
+    p->operation = stepjoin;
+    p->inputsize = 64;
+    memcpy(p->input, run->lr[run->rounds] + 32, 32 * sizeof(int));
+    memcpy(p->input + 32, run->lr[run->rounds], 32 * sizeof(int));
+}
+
+void resultplan(const destables *e, const desrecord *run, valueid /*v*/, stepplan *p)
+{
+    planselect(p, tableipm, e->ipinverse, 64, run->preoutput, 64, 0);
+}
+
+void joinplan(const destables * /*e*/, const desrecord *run, valueid v, stepplan *p)
+{
+    const valuekindinfo &k = kindof(v.kind);
+    p->operation = stepjoin;
+    p->inputsize = k.size;
+    memcpy(p->input, k.bits(const_cast<desrecord *>(run), v), k.size * sizeof(int));
+}
+
+}  // namespace
+
+int valuesize(int kind) { return kindof(kind).size; }
+
+int valuegroup(int kind) { return kindof(kind).group; }
 
 int *valuebits(desrecord *r, valueid v)
 {
-    desround *d = &r->round[(v.n > 0 ? v.n - 1 : 0) & 15];
-    switch (v.kind) {
-    case valc:
-        return r->cd[v.n];
-    case vald:
-        return r->cd[v.n] + 28;
-    case valk:
-        return r->k[v.n - 1];
-    case vall:
-        return r->lr[v.n];
-    case valr:
-        return r->lr[v.n] + 32;
-    case vale:
-        return d->e;
-    case valek:
-        return d->ek;
-    case valsbox:
-        return d->s + 4 * (v.box - 1);
-    case vals:
-        return d->s;
-    case valf:
-        return d->f;
-    case valpre:
-        return r->preoutput;
-    default:
-        return r->result;
-    }
+    const valuekindinfo &k = kindof(v.kind);
+    return k.bits(r, v);
 }
 
 const int *valuebits(const desrecord *r, valueid v)
@@ -69,301 +511,102 @@ const int *valuebits(const desrecord *r, valueid v)
 
 void valuename(const desrecord *r, valueid v, char *name, int size)
 {
-    static const char letters[] = "CDKLR";
-    int i = v.n - 1;  // a round's R is R(i), its key K(key)
-    int key = r->round[i & 15].key;
-    switch (v.kind) {
-    case valc:
-    case vald:
-    case valk:
-    case vall:
-    case valr:
-        snprintf(name, size, "%c%d", letters[v.kind], v.n);
-        break;
-    case vale:
-        snprintf(name, size, "E(R%d)", i);
-        break;
-    case valek:
-        snprintf(name, size, "E(R%d)+K%d", i, key);
-        break;
-    case valsbox:
-        snprintf(name, size, "S%d(R%d,K%d)", v.box, i, key);
-        break;
-    case vals:
-        snprintf(name, size, "S(R%d,K%d)", i, key);
-        break;
-    case valf:
-        snprintf(name, size, "f(R%d,K%d)", i, key);
-        break;
-    case valpre:
-        snprintf(name, size, "R%d L%d", r->rounds, r->rounds);
-        break;
-    default:
-        snprintf(name, size, "%s", r->decrypt ? "Plaintext" : "Ciphertext");
-        break;
-    }
+    const valuekindinfo &k = kindof(v.kind);
+    k.name(r, v, name, size);
 }
 
-// A cursor over a normalized name.
-struct namescan {
-    const char *p;
-};
-
-// Whether the text at the cursor starts with `word`; if so, step over it.
-static int take(namescan *s, const char *word)
+int valuecount(const desrecord *r)
 {
-    size_t n = strlen(word);
-    if (strncmp(s->p, word, n) != 0)
-        return 0;
-    s->p += n;
-    return 1;
+    return groupstart(groupfinal, 0, r->rounds) + groupsize(groupfinal);
 }
-
-// A number of one or two digits at the cursor, or -1.
-static int number(namescan *s)
-{
-    int n = 0, digits = 0;
-    for (; isdigit(static_cast<unsigned char>(*s->p)); s->p++)
-        n = ++digits <= 2 ? 10 * n + *s->p - '0' : 0;
-    return digits >= 1 && digits <= 2 ? n : -1;
-}
-
-// The round key named after `prefix` ("+k" or ",k"): its number, 0 when the prefix is
-// not there or the number is left out, -1 when something else follows.
-static int roundkey(namescan *s, const char *prefix)
-{
-    if (!take(s, prefix) || !isdigit(static_cast<unsigned char>(*s->p)))
-        return 0;
-    return number(s);
-}
-
-// The name lower-cased, without blanks, with "xor" and "^" as "+"; 0 when too long.
-static int normalize(const char *name, char *out, int size)
-{
-    int n = 0;
-    for (const char *p = name; *p; p++) {
-        if (isspace(static_cast<unsigned char>(*p)))
-            continue;
-        char c = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
-        if (c == '^') {
-            c = '+';
-        } else if (c == 'x' && tolower(static_cast<unsigned char>(p[1])) == 'o' &&
-                   tolower(static_cast<unsigned char>(p[2])) == 'r') {
-            c = '+';
-            p += 2;
-        }
-        if (n + 1 >= size)
-            return 0;
-        out[n++] = c;
-    }
-    out[n] = 0;
-    return 1;
-}
-
-// The value of round `round` (1 to rounds) named with the round key `key` (0: not named).
-static int roundvalue(const desrecord *r, valueid *v, int i, int key, char *why, int whysize)
-{
-    if (i >= r->rounds) {
-        snprintf(why, whysize, "there is no round with R%d in %d round%s", i, r->rounds,
-                 r->rounds == 1 ? "" : "s");
-        return -1;
-    }
-    v->n = i + 1;
-    int uses = r->round[i].key;
-    if (key != 0 && key != uses) {
-        snprintf(why, whysize, "round %d (the one with R%d) uses K%d when %s, not K%d", i + 1, i,
-                 uses, r->decrypt ? "decrypting" : "encrypting", key);
-        return -1;
-    }
-    return 1;
-}
-
-int valueparse(const desrecord *r, const char *name, valueid *v, char *why, int whysize)
-{
-    char norm[64] = {};
-    *v = {valc, 0, 0};
-    const int rounds = r->rounds;
-    const char *plural = rounds == 1 ? "" : "s";
-    if (normalize(name, norm, sizeof norm)) {
-        namescan s = {norm};
-        if (strcmp(norm, "result") == 0 ||
-            strcmp(norm, r->decrypt ? "plaintext" : "ciphertext") == 0) {
-            *v = {valresult, 0, 0};
-            return 1;
-        }
-        if (strcmp(norm, "preoutput") == 0) {
-            *v = {valpre, 0, 0};
-            return 1;
-        }
-        if (take(&s, "e(r")) {
-            // E(Ri), or E(Ri)+K with the round key's number or without
-            int i = number(&s), key = 0;
-            int ok = i >= 0 && take(&s, ")");
-            v->kind = vale;
-            if (ok && *s.p != 0) {
-                v->kind = valek;
-                ok = strncmp(s.p, "+k", 2) == 0;
-                key = roundkey(&s, "+k");
-            }
-            if (ok && key >= 0 && *s.p == 0)
-                return roundvalue(r, v, i, key, why, whysize);
-        } else if (norm[0] == 'f' || (norm[0] == 's' && strchr(norm, '(') != nullptr)) {
-            // f(Ri,K), S(Ri,K), Sb(Ri,K), the round key's number or ",K" may be left out
-            v->kind = norm[0] == 'f' ? valf : vals;
-            s.p++;
-            if (v->kind == vals && isdigit(static_cast<unsigned char>(*s.p))) {
-                v->kind = valsbox;
-                v->box = number(&s);
-            }
-            int i = take(&s, "(r") ? number(&s) : -1;
-            int key = i >= 0 ? roundkey(&s, ",k") : -1;
-            int box = v->kind != valsbox || (v->box >= 1 && v->box <= 8);
-            if (box && key >= 0 && take(&s, ")") && *s.p == 0)
-                return roundvalue(r, v, i, key, why, whysize);
-        } else if (strchr(norm, 'l') != nullptr && take(&s, "r")) {
-            // Rn Ln, the preoutput
-            int a = number(&s), b = take(&s, "l") ? number(&s) : -1;
-            if (a >= 0 && a == b && *s.p == 0) {
-                *v = {valpre, 0, 0};
-                if (a == rounds)
-                    return 1;
-                snprintf(why, whysize, "the preoutput is R%d L%d in %d round%s", rounds, rounds,
-                         rounds, plural);
-                return -1;
-            }
-        } else if (norm[0] != 0 && strchr("cdklr", norm[0]) != nullptr) {
-            // Cn, Dn, Kn, Ln, Rn
-            static const char letters[] = "cdklr";
-            v->kind = static_cast<int>(strchr(letters, norm[0]) - letters);
-            s.p++;
-            v->n = number(&s);
-            if (v->n >= (v->kind == valk ? 1 : 0) && *s.p == 0) {
-                if (v->n <= rounds)
-                    return 1;
-                snprintf(why, whysize, "there is no %c%d in %d round%s", toupper(norm[0]), v->n,
-                         rounds, plural);
-                return -1;
-            }
-        }
-    }
-    snprintf(why, whysize, "not the name of a value (destrace --help lists them)");
-    return 0;
-}
-
-// Positions in DES's order: the key schedule (3 values a round after C0 and D0), L0 and
-// R0, 14 values a round, the preoutput and the result.
-static const int perround = 14;
-
-int valuecount(const desrecord *r) { return 6 + 17 * r->rounds; }
 
 int valueindex(const desrecord *r, valueid v)
 {
-    const int cipher = 2 + 3 * r->rounds;  // where L0 stands
-    // The values of f's round in their order, from E(R) to R.
-    static const int inround[] = {0, 0, 0, 12, 13, 0, 1, 2, 10, 11};
-    switch (v.kind) {
-    case valc:
-    case vald:
-    case valk:
-        return v.n == 0 ? v.kind : 2 + 3 * (v.n - 1) + v.kind;
-    case vall:
-    case valr:
-        if (v.n == 0)
-            return cipher + v.kind - vall;
-        return cipher + 2 + perround * (v.n - 1) + inround[v.kind];
-    case valsbox:
-        return cipher + 2 + perround * (v.n - 1) + inround[v.kind] + v.box - 1;
-    case valpre:
-    case valresult:
-        return cipher + 2 + perround * r->rounds + v.kind - valpre;
-    default:
-        return cipher + 2 + perround * (v.n - 1) + inround[v.kind];
-    }
+    int g = groupof(v);
+    return groupstart(g, v.n, r->rounds) + groupplace(v.kind, g) +
+           (v.kind == sboxentry ? v.box - 1 : 0);
 }
 
 valueid valueat(const desrecord *r, int index)
 {
-    const int cipher = 2 + 3 * r->rounds;
-    if (index < 2)
-        return {index, 0, 0};
-    if (index < cipher)
-        return {(index - 2) % 3, (index - 2) / 3 + 1, 0};
-    if (index < cipher + 2)
-        return {vall + index - cipher, 0, 0};
-    int at = index - cipher - 2;
-    if (at >= perround * r->rounds)
-        return {valpre + at - perround * r->rounds, 0, 0};
-    int n = at / perround + 1, j = at % perround;
-    static const int kinds[perround] = {vale,    valek,   valsbox, valsbox, valsbox,
-                                        valsbox, valsbox, valsbox, valsbox, valsbox,
-                                        vals,    valf,    vall,    valr};
-    return {kinds[j], n, kinds[j] == valsbox ? j - 1 : 0};
+    // The group and its number, then the kind in it.
+    const int rounds = r->rounds;
+    int g = groupfinal, n = 0;
+    if (index < groupstart(groupkeys, 1, rounds)) {
+        g = groupkeys0;
+    } else if (index < groupstart(groupblock0, 0, rounds)) {
+        g = groupkeys;
+        n = (index - groupstart(groupkeys, 1, rounds)) / groupsize(groupkeys) + 1;
+    } else if (index < groupstart(groupround, 1, rounds)) {
+        g = groupblock0;
+    } else if (index < groupstart(groupfinal, 0, rounds)) {
+        g = groupround;
+        n = (index - groupstart(groupround, 1, rounds)) / groupsize(groupround) + 1;
+    }
+    int at = index - groupstart(g, n, rounds);
+    for (const valuekindinfo &k : kinds)
+        if (ingroup(k, g)) {
+            if (at < k.boxes)
+                return {k.kind, n, k.boxes > 1 ? at + 1 : 0};
+            at -= k.boxes;
+        }
+    return {resultblock, 0, 0};
 }
 
 int valueinputs(const desrecord *r, valueid v, valueid *in)
 {
-    switch (v.kind) {
-    case valc:
-    case vald:
-        if (v.n == 0)
-            return 0;
-        in[0] = {v.kind, v.n - 1, 0};
-        return 1;
-    case valk:
-        in[0] = {valc, v.n, 0};
-        in[1] = {vald, v.n, 0};
-        return 2;
-    case vall:
-    case valr:
-        if (v.n == 0)
-            return 0;
-        if (v.kind == vall) {
-            in[0] = {valr, v.n - 1, 0};
-            return 1;
-        }
-        in[0] = {vall, v.n - 1, 0};
-        in[1] = {valf, v.n, 0};
-        return 2;
-    case vale:
-        in[0] = {valr, v.n - 1, 0};
-        return 1;
-    case valek:
-        in[0] = {vale, v.n, 0};
-        in[1] = {valk, r->round[v.n - 1].key, 0};
-        return 2;
-    case valsbox:
-    case vals:
-        in[0] = {valek, v.n, 0};
-        return 1;
-    case valf:
-        in[0] = {vals, v.n, 0};
-        return 1;
-    case valpre:
-        in[0] = {valr, r->rounds, 0};
-        in[1] = {vall, r->rounds, 0};
-        return 2;
-    default:
-        in[0] = {valpre, 0, 0};
-        return 1;
-    }
+    const valuekindinfo &k = kindof(v.kind);
+    return k.inputs(r, v, in);
+}
+
+void valuehow(const desrecord *r, valueid v, char *text, int size)
+{
+    const valuekindinfo &k = kindof(v.kind);
+    k.how(r, v, text, size);
 }
 
 int valuestep(const desrecord *r, valueid v)
 {
-    switch (v.kind) {
-    case valc:
-    case vald:
-    case valk:
+    switch (groupof(v)) {
+    case groupkeys0:
+    case groupkeys:
         return v.n;
-    case vall:
-    case valr:
-    case vale:
-    case valek:
-    case valsbox:
-    case vals:
-    case valf:
+    case groupblock0:
+    case groupround:
         return 17 + v.n;
     default:
         return 17 + r->rounds + 1;
     }
+}
+
+void valueplan(const destables *e, const desrecord *run, valueid v, stepplan *p)
+{
+    memset(p, 0, sizeof *p);
+    const valuekindinfo &k = kindof(v.kind);
+    k.plan(e, run, v, p);
+}
+
+int valueselected(const desrecord *r, const valueselection *sel, valueid v)
+{
+    const valuekindinfo &k = kindof(v.kind);
+    if (k.joins)
+        return 0;
+    const int key = k.stage == stagekeys;
+    const int step = valuestep(r, v);
+    switch (sel->drill) {
+    case drillkeys:
+        return key;
+    case drillround:
+        return !key && v.n > 0 && step == 17 + (sel->round > 0 ? sel->round : 1) &&
+               groupof(v) == groupround;
+    case drillsbox:
+        return v.kind == sboxentry && (sel->round == 0 || v.n == sel->round);
+    default:
+        break;
+    }
+    if (sel->keys)
+        return key;
+    if (sel->round > 0)
+        return key ? v.n == r->round[sel->round - 1].key : step == 17 + sel->round;
+    return 1;
 }

@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,53 @@ runresult runprogram(const std::string &program, const std::string &input, const
                      const std::string &stdoutto)
 {
     return runcommand({bindir() + "/" + program}, input, dir, stdoutto);
+}
+
+std::string describe(const runresult &r)
+{
+    // Bytes a terminal would act on, shown as \xNN.
+    auto shown = [](const std::string &text) {
+        std::string s;
+        for (char c : text) {
+            unsigned char b = static_cast<unsigned char>(c);
+            if (b == '\n' || (b >= 0x20 && b != 0x7f)) {
+                s += c;
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", b);
+                s += hex;
+            }
+        }
+        return s;
+    };
+    return "exit status " + std::to_string(r.status) + "\n--- standard output (" +
+           std::to_string(r.out.size()) + " bytes)\n" + shown(r.out) + "\n--- standard error (" +
+           std::to_string(r.err.size()) + " bytes)\n" + shown(r.err) + "\n---";
+}
+
+std::ostream &operator<<(std::ostream &o, const runresult &r) { return o << describe(r); }
+
+runresult runtool(const std::string &name, const std::vector<std::string> &args,
+                  const std::string &dir, const std::string &input)
+{
+    std::vector<std::string> argv = {bindir() + "/" + name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runcommand(argv, input, dir);
+}
+
+bool tool(const std::string &path, const std::string &what)
+{
+    if (!path.empty())
+        return true;
+    const char *require = std::getenv("DES_REQUIRE_TOOLS");
+    // A fatal failure or a skip, so that a fixture's test body does not run after SetUp.
+    if (require != nullptr && std::string(require) == "1")
+        [&what] {
+            GTEST_FAIL() << what << " was not found, and DES_REQUIRE_TOOLS=1 requires it";
+        }();
+    else
+        [&what] { GTEST_SKIP() << what << " not found: skipped"; }();
+    return false;
 }
 
 runresult runcommand(const std::vector<std::string> &argv, const std::string &input,
@@ -73,8 +121,9 @@ runresult runcommand(const std::vector<std::string> &argv, const std::string &in
         in[1] = -1;
     }
     // Feed standard input and drain standard output at once, so no pipe fills up. A
-    // program that has not ended after a minute is ended, and the test fails.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // program that has not ended after four minutes (the slowest, built with the
+    // sanitizers on a busy machine, take one) is ended, and the test fails.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     bool killed = false;
     while (out[0] >= 0) {
         pollfd fds[2] = {{out[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
@@ -82,7 +131,6 @@ runresult runcommand(const std::vector<std::string> &argv, const std::string &in
         if (!killed && std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             killed = true;
-            ADD_FAILURE() << argv[0] << " did not end within a minute";
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char buf[4096];
@@ -113,8 +161,9 @@ runresult runcommand(const std::vector<std::string> &argv, const std::string &in
         r.err += static_cast<char>(c);
     std::fclose(errfile);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << argv[0] << ": " << r.err;
-    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << argv[0] << ": " << r.err;
+    EXPECT_FALSE(killed) << argv[0] << " was ended after four minutes:\n" << r;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << argv[0] << ": " << r;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << argv[0] << ": " << r;
     return r;
 }
 

@@ -2,6 +2,7 @@
 #ifndef DES_TESTS_PROCESS_H
 #define DES_TESTS_PROCESS_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ struct runresult {
     std::string err;  // standard error
     int status;       // exit status, or 128 + the signal that ended the process
 };
+
+// A run as a failure message shows it: the exit status and both streams, control bytes
+// other than line breaks as \xNN.
+std::ostream &operator<<(std::ostream &o, const runresult &r);
+std::string describe(const runresult &r);
 
 // Where the built programs and their table files are.
 std::string bindir();
@@ -27,6 +33,17 @@ runresult runprogram(const std::string &program, const std::string &input,
 // command's standard input is that descriptor instead (and `input` is not used).
 runresult runcommand(const std::vector<std::string> &argv, const std::string &input,
                      const std::string &dir, const std::string &stdoutto = "", int stdinfd = -1);
+
+// Run a tool of bindir (destrace, desprobe, desattack) with the arguments in `dir`,
+// `input` on standard input.
+runresult runtool(const std::string &name, const std::vector<std::string> &args,
+                  const std::string &dir = bindir(), const std::string &input = "");
+
+// Whether a program a test needs (mingw-w64, wine, strace, python3) was found where the
+// build looked for it (`path` not empty). Where it was not, the test is skipped, saying
+// what to install (`what`); with DES_REQUIRE_TOOLS=1 in the environment (CI) it fails
+// instead. A test returns at once when this is false.
+bool tool(const std::string &path, const std::string &what);
 
 // A fresh empty folder, removed with everything in it when the object goes.
 struct tempdir {

@@ -44,6 +44,7 @@ struct ptyoptions {
     std::vector<int> ignored;          // signals the program starts with ignored (nohup, a shell)
     std::vector<std::string> wrapper;  // a command that runs the program (strace ...)
     std::vector<std::string> args;     // the program's arguments
+    unsigned short columns = 0;        // the terminal's width, when not 0 (and 24 rows)
 };
 
 // A program running with a pseudo-terminal as its controlling terminal and standard
@@ -61,7 +62,8 @@ struct ptyprogram {
 
     explicit ptyprogram(const std::string &program, const ptyoptions &o = ptyoptions())
     {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 ||
+        winsize size = {24, o.columns, 0, 0};
+        if (openpty(&master, &slave, nullptr, nullptr, o.columns != 0 ? &size : nullptr) != 0 ||
             tcgetattr(slave, &initial) != 0)
             throw std::runtime_error("openpty");
         if (o.editing) {

@@ -1,6 +1,6 @@
 // How a long step of the attacker tells how far it is, and the limits a search keeps to.
-#ifndef DES_ATTACK_PROGRESS_H
-#define DES_ATTACK_PROGRESS_H
+#ifndef DES_ATTACK_SEARCHLIMITS_H
+#define DES_ATTACK_SEARCHLIMITS_H
 
 // Where a long step tells how far it is.
 struct progress {
