@@ -8,7 +8,7 @@
 
 namespace {
 
-const long budget = 50000000;  // search nodes, as the attacks search
+const double searchseconds = 60;  // the most a search takes, as the attacks search
 
 // The view of the standard tables.
 const cipherview *standardview()
@@ -78,30 +78,29 @@ double trailon(const cipherview *on, const cipherview *other, const lineartrail 
 int standardbest(const attackresult *r, tablecomparison *out)
 {
     const cipherview *s = standardview();
-    int exhausted;
+    searchlimits limits = {searchseconds, {nullptr, nullptr}};
+    searchend end;
     if (!out->linear) {
-        differentialquery q = {r->rounds - 3, 1, budget};
+        differentialquery q = {r->rounds - 3, 1, 1, 0};
         std::vector<characteristic> found;
-        if (!differentialsearch(s, &q, &found, &exhausted))
+        if (!differentialsearch(s, &q, nullptr, &limits, &found, &end))
             return 0;
         out->standardcharacteristic = found[0];
         return 1;
     }
-    // As the attack searches: Algorithm 1 all the rounds; Algorithm 2 rounds 2 to N-1
-    // with one S-box at each end, failing that rounds 1 to N-1 read backwards.
     if (r->method == byalgorithm1) {
-        linearquery q = {r->rounds, 0, budget};
+        linearquery q = anytrail(r->rounds);
         out->standardtrail.first = 1;
-        return linearsearch(s, &q, &out->standardtrail, &exhausted);
+        return linearsearch(s, &q, nullptr, &limits, &out->standardtrail, &end);
     }
-    linearquery both = {r->rounds - 2, 1, budget};
-    if (linearsearch(s, &both, &out->standardtrail, &exhausted)) {
+    linearquery both = {r->rounds - 2, 255, 1, 255, 1, 0};
+    if (linearsearch(s, &both, nullptr, &limits, &out->standardtrail, &end)) {
         out->standardtrail.first = 2;
         return 1;
     }
-    linearquery one = {r->rounds - 1, 2, budget};
+    linearquery one = {r->rounds - 1, 255, 1, 255, 8, 0};
     lineartrail t;
-    if (!linearsearch(s, &one, &t, &exhausted))
+    if (!linearsearch(s, &one, nullptr, &limits, &t, &end))
         return 0;
     out->standardtrail = linearreversed(&t);
     out->standardtrail.first = 1;

@@ -124,13 +124,14 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
         plans.push_back({nullptr, informative, 0, 0});
         r->predicted = predictpairs(v, 1, informative);
     } else {
-        differentialquery q = {rounds - 3, 64, 50000000};
+        differentialquery q = {rounds - 3, 16, 1, 0};
+        searchlimits limits = {60, {nullptr, nullptr}};
         std::vector<characteristic> found;
-        int exhausted;
-        int ok = differentialsearch(v, &q, &found, &exhausted);
-        r->searchcut = exhausted;
+        searchend end;
+        int ok = differentialsearch(v, &q, nullptr, &limits, &found, &end);
+        r->searchcut = !end.proven;
         if (!ok) {
-            r->noattack = exhausted ? searchbudgetspent : nothingreachesrounds;
+            r->noattack = r->searchcut ? searchbudgetspent : nothingreachesrounds;
             return;
         }
         // The best one that counts an S-box that is not affine, and the most probable one
@@ -239,11 +240,19 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
             order[static_cast<size_t>(k)] = k;
         std::stable_sort(order.begin(), order.end(),
                          [&counts, b](int x, int y) { return counts[b][x] > counts[b][y]; });
-        for (size_t k = 0; k < 8; k++) {
+        for (size_t k = 0; k < 64; k++) {
             g.values.push_back(order[k]);
             g.scores.push_back(static_cast<double>(counts[b][order[k]]));
         }
         g.chosen = g.values[0];
+        // A key bit the S-box's output does not depend on moves no count.
+        for (int t = 0; t < 6; t++) {
+            int moves = 0;
+            for (int x = 0; x < 64 && !moves; x++)
+                moves = v->sbox[b][x] != v->sbox[b][x ^ (32 >> t)];
+            if (!moves)
+                g.undetermined |= 32 >> t;
+        }
         r->groups.push_back(g);
     }
     keyfinish(v, s, o, plain[0], cipher[0], r);

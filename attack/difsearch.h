@@ -1,5 +1,6 @@
 // Differential characteristics of DES reduced to a few rounds (Biham and Shamir),
-// found by a branch-and-bound search over the S-boxes' difference distribution tables.
+// found by a branch-and-bound search over the S-boxes' difference distribution tables,
+// as Matsui searched for the best ones.
 //
 // In round i the input difference in_i of f becomes the output difference out_i with
 // the product over the S-boxes of DDT(x, y) / 64; the next round's input difference is
@@ -10,30 +11,40 @@
 #include <cstdint>
 #include <vector>
 
+#include "searchlimits.h"
 #include "view.h"
 
 struct characteristic {
     int rounds;                // 1 to 16
+    int counted;               // the S-boxes (bit b for S(b+1)) that E(R') leaves without
+                               // a difference: their outputs in the next round are known
     uint32_t in[16], out[16];  // each round's input and output difference of f
     uint32_t l0, r0;           // the plaintext difference L0' R0'
     uint32_t lr, rr;           // the difference L' R' after the last round
     double p;                  // the probability
-    int counted;               // the S-boxes (bit b for S(b+1)) that E(R') leaves without
-                               // a difference: their outputs in the next round are known
 };
 
 struct differentialquery {
-    int rounds;   // 1 to 16
-    int keep;     // how many of the best to keep
-    long budget;  // the most search nodes to visit
+    int rounds;    // 1 to 16
+    int keep;      // how many of the best to keep
+    int counting;  // only those that leave some S-box of the next round without a
+                   // difference (for an attack that counts its key bits)
+    double least;  // characteristics of probability below this are not looked for
 };
 
-// The best characteristics (highest probability, then most S-boxes counted), best
-// first; inputs to f in the first two rounds range over differences that reach at most
-// two S-boxes. 0 when none was found; *exhausted is 1 when the budget ran out (those
-// found are then the best found, not surely the best there are).
-int differentialsearch(const cipherview *v, const differentialquery *q,
-                       std::vector<characteristic> *best, int *exhausted);
+// The best probability of any characteristic of k rounds, k = 1 to `rounds`, into
+// best[k] (best[0] = 1), each found with those of fewer rounds as bounds, and the
+// characteristics into found[k] when not null. 1, or 0 when the time ran out before
+// some k had one; end->proven is 0 when the time ran out: the figures from there on are
+// the best found; proven[k] (when not null) says it for each k.
+int differentialbounds(const cipherview *v, int rounds, const searchlimits *l, double *best,
+                       characteristic *found, searchend *end, int *proven = nullptr);
+
+// The q->keep best characteristics for q (highest probability, then most S-boxes
+// counted), best first; `bounds` from differentialbounds over at least q->rounds - 1
+// rounds, or null to compute them here. 0 when none was found.
+int differentialsearch(const cipherview *v, const differentialquery *q, const double *bounds,
+                       const searchlimits *l, std::vector<characteristic> *best, searchend *end);
 
 // The S-boxes whose input E gives a difference from the difference d of R.
 int sboxesreached(const cipherview *v, uint32_t d);

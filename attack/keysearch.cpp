@@ -1,136 +1,310 @@
-// The rest of the key: the candidates of the groups attacked, combined best first, and
-// an exhaustive search over the key bits they leave open, on the engine's transform.
+// The rest of the key: the groups' candidates combined best first, by the likelihood
+// the texts give each, and for each combination an exhaustive search over the key bits
+// it leaves open, in Gray-code order on words made from the loaded tables. The threads
+// take blocks of keys in order, so that the key found and the keys counted are the same
+// whatever the threads do. A key that maps the text is checked by the engine on enough
+// known texts that a wrong key would pass them all with probability below 2^-40.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
+#include <memory>
+#include <mutex>
+#include <queue>
 #include <vector>
 
 #include "attack.h"
 #include "blocks.h"
 #include "keysystem.h"
+#include "parallel.h"
+#include "wordsdes.h"
 
 namespace {
 
-// Try the assignments from..count-1 of the system, spread over threads; the lowest
-// one whose key maps plain to cipher, or count. *tried counts the keys tried.
-uint64_t search(const cipherview *v, const attacksettings *st, const keysystem *s,
-                const uint64_t *free, int nfree, uint64_t plain, uint64_t cipher, uint64_t from,
-                uint64_t count, long *tried)
-{
-    std::atomic<uint64_t> lowest(count);
-    std::atomic<uint64_t> done(0);
-    std::atomic<int> running(0);
-    auto part = [&](uint64_t a, uint64_t b) {
-        destables e = v->tables;
-        uint64_t n = 0;
-        for (uint64_t x = a; x < b && x < lowest.load(std::memory_order_relaxed); x++) {
-            if (transformblock(&e, plain, keyof(s, free, nfree, x), st->rounds) == cipher) {
-                uint64_t low = lowest.load();
-                while (x < low && !lowest.compare_exchange_weak(low, x)) {}
-            }
-            if (++n % 4096 == 0)
-                done += 4096;
-        }
-        done += n % 4096;
-        running--;
-    };
-    uint64_t total = count - from;
-    int threads = total < 65536 ? 1 : std::max(1, st->threads);
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<size_t>(threads));
-    running = threads;
-    for (int t = 0; t < threads; t++)
-        workers.emplace_back(part, from + total * static_cast<uint64_t>(t) / threads,
-                             from + total * static_cast<uint64_t>(t + 1) / threads);
-    int showing = total >= (1u << 22) && st->show.show != nullptr;
-    while (showing && running > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        st->show.show(st->show.context, "key search", static_cast<double>(done.load()),
-                      static_cast<double>(total));
-    }
-    for (std::thread &t : workers)
-        t.join();
-    if (showing)
-        st->show.show(st->show.context, "key search", static_cast<double>(total),
-                      static_cast<double>(total));
-    *tried += static_cast<long>(done.load());
-    return lowest.load();
-}
+using stopclock = std::chrono::steady_clock;
 
-// The seconds `trials` keys would take here, from a short run of the transform.
-double estimate(const cipherview *v, const attacksettings *s, double trials)
-{
-    destables e = v->tables;
-    auto start = std::chrono::steady_clock::now();
-    for (uint64_t k = 0; k < 2000; k++)
-        transformblock(&e, 0, k * 0x9e3779b97f4a7c15u, s->rounds);
-    double each =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 2000;
-    return trials * each / std::max(1, s->threads);
-}
+const uint64_t blockkeys = uint64_t{1} << 16;  // the keys of one block a thread takes
 
-// A walk over the combinations of the groups' candidates whose deficits add up to d:
-// the deficit of a candidate is how far its score lies below its group's best (in
-// counts, or in quarters of a standard deviation of |T - N/2|). Groups set aside are
-// left to the exhaustive search.
-struct combinations {
-    const cipherview *v;
-    const attacksettings *s;
-    const textsource *o;
-    attackresult *r;
-    uint64_t plain, cipher;
-    std::vector<std::vector<int>> deficit;
-    std::vector<int> aside;  // groups whose bits are searched instead
-    std::vector<int> choice;
-    double budget;        // trials left
-    int tries, triesnow;  // combinations tried, in all and with these groups aside
-    int stop;
-
-    void walk(size_t g, int d);
-    void tryone();
+// One group's candidates as the search takes them: values (undetermined bits cleared,
+// each once), best first, and how far below the best each lies in likelihood; and the
+// key bits of each value bit (masks[i] for value bit i, 0 for an undetermined one).
+struct candidates {
+    std::vector<int> values;
+    std::vector<double> deficits;
+    std::vector<uint64_t> masks;
 };
 
-// NOLINTNEXTLINE(misc-no-recursion): a depth-first walk, one level per group of key bits
-void combinations::walk(size_t g, int d)
+// The key bits of value bit i of a group (bits[i], the most significant first) as a
+// mask of the 64-bit key.
+uint64_t keymask(const cipherview *v, const keygroup &g, size_t i)
 {
-    if (stop || triesnow >= 256)
-        return;
-    if (g == r->groups.size()) {
-        if (d == 0)
-            tryone();
-        return;
-    }
-    if (aside[g]) {
-        walk(g + 1, d);
-        return;
-    }
-    for (size_t k = 0; k < deficit[g].size() && !stop; k++)
-        if (deficit[g][k] <= d) {
-            choice[g] = static_cast<int>(k);
-            walk(g + 1, d - deficit[g][k]);
-        }
+    uint64_t bits = 0;
+    for (const keyterm &t : g.bits[i])
+        bits ^= uint64_t{1} << (63 - v->keybit[t.round - 1][t.bit]);
+    return bits;
 }
 
-// Search the key bits that the chosen candidates leave open.
-void combinations::tryone()
+// Add a group's candidate value to the equations on the key; 0 when they contradict it.
+int addcandidate(const candidates &c, int value, keysystem *sys)
 {
-    keysystem sys{};
-    for (size_t g = 0; g < r->groups.size(); g++) {
-        if (aside[g])
+    for (size_t bit = 0; bit < c.masks.size(); bit++)
+        if (c.masks[bit] != 0 && !addequation(sys, c.masks[bit], (value >> bit) & 1))
+            return 0;
+    return 1;
+}
+
+// Whether a group's candidate value agrees with the equations sys: each of its bits
+// reduced by sys's rows and by the bits of it before, none left as 0 = 1.
+int agrees(const keysystem &sys, const candidates &c, int value)
+{
+    uint64_t rows[64], pivots[64];
+    int values[64], n = 0;
+    for (size_t bit = 0; bit < c.masks.size(); bit++) {
+        uint64_t m = c.masks[bit];
+        if (m == 0)
             continue;
-        const keygroup &group = r->groups[g];
-        int value = group.values[static_cast<size_t>(choice[g])];
-        int nbits = static_cast<int>(group.bits.size());
-        for (int i = 0; i < nbits; i++) {
-            uint64_t bits = 0;
-            for (const keyterm &t : group.bits[static_cast<size_t>(i)])
-                bits ^= uint64_t{1} << (63 - v->keybit[t.round - 1][t.bit]);
-            if (!addequation(&sys, bits, (value >> (nbits - 1 - i)) & 1))
-                return;  // these candidates contradict each other
+        int x = (value >> bit) & 1;
+        for (int i = 0; i < sys.n; i++)
+            if (m & sys.pivot[i]) {
+                m ^= sys.rows[i];
+                x ^= sys.values[i];
+            }
+        for (int i = 0; i < n; i++)
+            if (m & pivots[i]) {
+                m ^= rows[i];
+                x ^= values[i];
+            }
+        if (m == 0) {
+            if (x)
+                return 0;
+            continue;
+        }
+        rows[n] = m;
+        values[n] = x;
+        pivots[n] = m & (~m + 1);
+        n++;
+    }
+    return 1;
+}
+
+// The combinations of the groups' candidates, likeliest first: a walk that chooses
+// the groups' candidates in order, each partial choice in a queue by the deficits so far
+// (what the groups after it add can only raise them), a candidate that contradicts the
+// choices before it skipped at once. A node is one candidate of one group after a
+// prefix of choices, whose equations its siblings share.
+struct combiner {
+    struct prefix {
+        keysystem sys;           // the equations of the candidates chosen
+        std::vector<int> index;  // the candidates chosen for the first groups
+    };
+    struct node {
+        double deficit;
+        std::shared_ptr<const prefix> before;
+        size_t group;
+        size_t candidate;
+    };
+    struct lesslikely {
+        bool operator()(const node &a, const node &b) const { return a.deficit > b.deficit; }
+    };
+    const std::vector<candidates> *lists;
+    std::priority_queue<node, std::vector<node>, lesslikely> queue;
+    long steps = 0;  // nodes taken from the queue
+
+    // Push group g's first candidate from `from` on that agrees with the prefix, whose
+    // deficit is `base`.
+    void pushnext(const std::shared_ptr<const prefix> &before, double base, size_t g, size_t from)
+    {
+        const candidates &c = (*lists)[g];
+        for (size_t k = from; k < c.values.size(); k++)
+            if (agrees(before->sys, c, c.values[k])) {
+                queue.push({base + c.deficits[k], before, g, k});
+                return;
+            }
+    }
+
+    void start()
+    {
+        if (!lists->empty())
+            pushnext(std::make_shared<const prefix>(prefix{keysystem{}, {}}), 0, 0, 0);
+    }
+
+    // The next whole combination into index; 0 when there is none.
+    int next(std::vector<int> *index)
+    {
+        size_t groups = lists->size();
+        if (groups == 0) {
+            if (steps++ > 0)
+                return 0;
+            index->clear();
+            return 1;
+        }
+        while (!queue.empty()) {
+            node n = queue.top();
+            queue.pop();
+            steps++;
+            // Its next sibling, then itself: a whole combination, or a prefix one longer.
+            const candidates &c = (*lists)[n.group];
+            pushnext(n.before, n.deficit - c.deficits[n.candidate], n.group, n.candidate + 1);
+            prefix longer = {n.before->sys, n.before->index};
+            longer.index.push_back(static_cast<int>(n.candidate));
+            if (longer.index.size() == groups) {
+                *index = longer.index;
+                return 1;
+            }
+            addcandidate(c, c.values[n.candidate], &longer.sys);
+            pushnext(std::make_shared<const prefix>(longer), n.deficit, n.group + 1, 0);
+        }
+        return 0;
+    }
+};
+
+// The keys one combination leaves: a base key and the key bits each free variable
+// flips, with the round-key words they change.
+struct keyspace {
+    uint64_t base;
+    int nfree;
+    uint64_t flip[64];
+    uint64_t delta[64][16];
+    uint64_t basekeys[16];
+    double before;  // keys of the earlier combinations: where its keys start in the count
+};
+
+// A known text, as a number and as the words search it.
+struct knowntext {
+    uint64_t plain, cipher;
+    wordstext words;
+};
+
+// What the threads share while they search one batch of combinations.
+struct searchrun {
+    const cipherview *v;
+    const wordsdes *w;
+    const attacksettings *s;
+    const std::vector<knowntext> *texts;  // [0]: the text searched with; then the check texts
+    const std::vector<keyspace> *spaces;
+    std::vector<size_t> unitspace;    // each block's space
+    std::vector<uint64_t> unitfirst;  // and its first key there
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> foundunit{0};
+    std::mutex keeping;
+    uint64_t foundindex = 0, foundkey = 0;
+    std::atomic<uint64_t> done{0};
+    double planned = 0, before = 0;  // the keys the search set out to try; tried before it
+    int showing = 0;                 // whether to show progress
+    stopclock::time_point shown;
+};
+
+// Whether the key maps every text: on words, then through the engine.
+int mapsall(const searchrun *run, uint64_t key)
+{
+    uint64_t rk[16];
+    wordskeys(run->w, key, rk);
+    for (const knowntext &t : *run->texts) {
+        uint32_t l, r;
+        wordsrun(run->w, t.words.l0, t.words.r0, rk, &l, &r);
+        if (l != t.words.l || r != t.words.r)
+            return 0;
+    }
+    destables e = run->v->tables;
+    for (const knowntext &t : *run->texts)
+        if (transformblock(&e, t.plain, key, run->w->rounds) != t.cipher)
+            return 0;
+    return 1;
+}
+
+// Search one block: keys first .. first + count - 1 of a space, in Gray-code order;
+// 1 with the first that maps every text and its index in the space, or 0.
+int searchblock(const searchrun *run, const keyspace &sp, uint64_t first, uint64_t count,
+                uint64_t *index, uint64_t *key)
+{
+    const wordsdes *w = run->w;
+    int n = w->rounds;
+    const wordstext &t = (*run->texts)[0].words;
+    uint64_t rk[4][16], keys[4];
+    uint64_t gray = first ^ (first >> 1);
+    keys[0] = sp.base;
+    for (int i = 0; i < n; i++)
+        rk[0][i] = sp.basekeys[i];
+    for (int f = 0; f < sp.nfree; f++)
+        if ((gray >> f) & 1) {
+            keys[0] ^= sp.flip[f];
+            for (int i = 0; i < n; i++)
+                rk[0][i] ^= sp.delta[f][i];
+        }
+    uint64_t end = first + count;
+    for (uint64_t x = first; x < end;) {
+        int lanes = static_cast<int>(std::min<uint64_t>(4, end - x));
+        for (int j = 1; j < lanes; j++) {
+            int f = __builtin_ctzll(x + static_cast<uint64_t>(j));
+            keys[j] = keys[j - 1] ^ sp.flip[f];
+            for (int i = 0; i < n; i++)
+                rk[j][i] = rk[j - 1][i] ^ sp.delta[f][i];
+        }
+        unsigned pass = 0;
+        if (lanes == 4)
+            pass = wordsmaymap4(w, &t, rk);
+        else
+            for (int j = 0; j < lanes; j++)
+                pass |= static_cast<unsigned>(wordsmaymap(w, &t, rk[j])) << j;
+        for (int j = 0; j < lanes; j++)
+            if (((pass >> j) & 1) && mapsall(run, keys[j])) {
+                *index = x + static_cast<uint64_t>(j);
+                *key = keys[j];
+                return 1;
+            }
+        x += static_cast<uint64_t>(lanes);
+        if (x < end) {
+            int f = __builtin_ctzll(x);
+            keys[0] = keys[lanes - 1] ^ sp.flip[f];
+            for (int i = 0; i < n; i++)
+                rk[0][i] = rk[lanes - 1][i] ^ sp.delta[f][i];
         }
     }
+    return 0;
+}
+
+// One thread's part of a batch: blocks in order, none after the first block with a key.
+void searchpart(searchrun *run, int part)
+{
+    for (size_t u; (u = run->next++) < run->unitspace.size();) {
+        if (u > run->foundunit.load())
+            break;
+        const keyspace &sp = (*run->spaces)[run->unitspace[u]];
+        uint64_t first = run->unitfirst[u];
+        uint64_t count = std::min(blockkeys, (uint64_t{1} << sp.nfree) - first);
+        uint64_t index, key;
+        if (searchblock(run, sp, first, count, &index, &key)) {
+            std::lock_guard<std::mutex> hold(run->keeping);
+            if (u < run->foundunit.load()) {
+                run->foundunit = u;
+                run->foundindex = index;
+                run->foundkey = key;
+            }
+        }
+        run->done += count;
+        // The calling thread shows how far a search that may last a second or more is,
+        // every tenth of a second.
+        if (part == 0 && run->showing) {
+            auto now = stopclock::now();
+            if (now - run->shown > std::chrono::milliseconds(100)) {
+                run->shown = now;
+                run->s->show.show(
+                    run->s->show.context, "key search",
+                    std::min(run->before + static_cast<double>(run->done.load()), run->planned),
+                    run->planned);
+            }
+        }
+    }
+}
+
+// The keys a combination leaves, or 0 when its candidates contradict each other.
+int spaceof(const wordsdes *w, const attackresult *r, const std::vector<candidates> &lists,
+            const std::vector<int> &index, keyspace *sp)
+{
+    keysystem sys{};
+    for (size_t g = 0; g < r->groups.size(); g++)
+        if (!addcandidate(lists[g], lists[g].values[static_cast<size_t>(index[g])], &sys))
+            return 0;
     uint64_t pivots = 0;
     for (int i = 0; i < sys.n; i++)
         pivots |= sys.pivot[i];
@@ -139,49 +313,79 @@ void combinations::tryone()
     for (int bit = 63; bit >= 0; bit--)
         if (((r->used & ~pivots) >> bit) & 1)
             free[nfree++] = uint64_t{1} << bit;
-    double trials = std::ldexp(1.0, nfree);
-    if (tries == 0) {
-        r->searchbits = nfree;
-        r->estimate = estimate(v, s, trials);
+    sp->nfree = nfree;
+    sp->base = keyof(&sys, free, nfree, 0);
+    wordskeys(w, sp->base, sp->basekeys);
+    for (int f = 0; f < nfree; f++) {
+        sp->flip[f] = keyof(&sys, free, nfree, uint64_t{1} << f) ^ sp->base;
+        wordskeys(w, sp->flip[f], sp->delta[f]);
     }
-    tries++;
-    triesnow++;
-    if (trials > budget) {
-        stop = 1;
-        r->keymiss = tries == 1 ? beyondlimit : limitreached;
-        return;
+    return 1;
+}
+
+// Keys per second on every thread: the words search timed on one thread for at least a
+// fiftieth of a second.
+double keyrate(const cipherview *v, const wordsdes *w, const attacksettings *s)
+{
+    std::vector<knowntext> texts(1);
+    texts[0] = {0, 0, wordstextof(v, w, 0, 0)};
+    keyspace sp{};
+    sp.nfree = 16;
+    for (int f = 0; f < 16; f++) {
+        sp.flip[f] = uint64_t{1} << (63 - 4 * f);
+        wordskeys(w, sp.flip[f], sp.delta[f]);
     }
-    r->searched = 1;
-    uint64_t count = uint64_t{1} << nfree, from = 0;
-    while (from < count) {
-        long before = r->trials;
-        uint64_t x = search(v, s, &sys, free, nfree, plain, cipher, from, count, &r->trials);
-        r->evaluations += r->trials - before;
-        budget -= static_cast<double>(r->trials - before);
-        if (x == count)
-            return;
-        // Check the key on one more known text.
-        uint64_t key = keyof(&sys, free, nfree, x), p2, c2;
-        o->known(o->context, 1, &p2, &c2);
-        r->extratexts++;
-        r->evaluations++;
-        destables e = v->tables;
-        if (transformblock(&e, p2, key, s->rounds) == c2) {
-            r->found = 1;
-            r->key = key;
-            stop = 1;
-            // The candidates the key takes are the ones chosen in the end.
-            int kn[16][48];
-            keyschedule(v, key, kn);
-            for (keygroup &g : r->groups)
-                g.chosen = groupvalue(&g, kn);
-            return;
-        }
-        from = x + 1;
+    searchrun run;
+    run.v = v;
+    run.w = w;
+    run.s = s;
+    run.texts = &texts;
+    auto start = stopclock::now();
+    uint64_t index, key, keys = 0;
+    double seconds = 0;
+    while (seconds < 0.02) {
+        searchblock(&run, sp, 0, blockkeys, &index, &key);
+        keys += blockkeys;
+        seconds = std::chrono::duration<double>(stopclock::now() - start).count();
     }
+    return static_cast<double>(keys) / seconds * std::max(1, s->threads);
 }
 
 }  // namespace
+
+int keychecktexts(const cipherview *v)
+{
+    // A wrong key first differs from the secret where some round's key makes an S-box
+    // give another output for some input; the texts reach that round alike, with that
+    // round's input uniform, so the round's outputs agree with probability at most
+    // `most`: the largest share of the inputs E gives an S-box (plus its key) on which
+    // two key values of it give equal outputs, unless they always do.
+    double most = 0;
+    for (int b = 0; b < 8; b++) {
+        // The inputs E can give S-box b: the span of its bits' patterns.
+        int reach[64] = {}, n = 0;
+        for (int x = 0; x < 64; x++) {
+            int ok = 1;
+            for (int p = 0; p < 6 && ok; p++)
+                for (int q = 0; q < 6 && ok; q++)
+                    if (v->ebit[6 * b + p] == v->ebit[6 * b + q])
+                        ok = ((x >> (5 - p)) & 1) == ((x >> (5 - q)) & 1);
+            if (ok)
+                reach[n++] = x;
+        }
+        for (int k = 0; k < 64; k++)
+            for (int d = 1; d < 64; d++) {
+                int equal = 0;
+                for (int i = 0; i < n; i++)
+                    equal += v->sbox[b][reach[i] ^ k] == v->sbox[b][reach[i] ^ k ^ d];
+                if (equal < n)
+                    most = std::max(most, static_cast<double>(equal) / n);
+            }
+    }
+    if (most <= 0)
+        return 1;
+    return static_cast<int>(std::floor(40 / -std::log2(most))) + 1;
+}
 
 int groupvalue(const keygroup *g, const int kn[16][48])
 {
@@ -199,43 +403,138 @@ void keyfinish(const cipherview *v, const attacksettings *s, const textsource *o
                uint64_t cipher, attackresult *r)
 {
     r->used = keybitsused(v, s->rounds);
-    combinations c;
-    c.v = v;
-    c.s = s;
-    c.o = o;
-    c.r = r;
-    c.plain = plain;
-    c.cipher = cipher;
-    c.budget = std::ldexp(1.0, s->searchlimit);
-    c.tries = 0;
-    c.stop = 0;
-    // The unit of the deficits, and how sure each group is of its best candidate.
-    std::vector<std::pair<double, size_t>> sureness;
-    for (size_t k = 0; k < r->groups.size(); k++) {
-        const keygroup &g = r->groups[k];
-        double unit = r->method == byalgorithm2 ? std::sqrt(static_cast<double>(r->texts)) / 4 : 1;
-        std::vector<int> d;
-        for (double score : g.scores)
-            d.push_back(static_cast<int>((g.scores[0] - score) / unit));
-        c.deficit.push_back(d);
-        double second = g.scores.size() > 1 ? g.scores[1] : 0;
-        sureness.push_back(
-            {(g.scores[0] - second) / (unit * std::sqrt(g.scores[0] / unit + 1)), k});
+    wordsdes w;
+    wordsmake(v, s->rounds, &w);
+    // Each group's candidates, undetermined bits cleared, each value once, with its
+    // deficit in likelihood.
+    std::vector<candidates> lists(r->groups.size());
+    double combos = 1;
+    for (size_t g = 0; g < r->groups.size(); g++) {
+        const keygroup &group = r->groups[g];
+        double weight = group.weight > 0 ? group.weight : 1;
+        size_t nbits = group.bits.size();
+        for (size_t bit = 0; bit < nbits; bit++)
+            lists[g].masks.push_back(
+                ((group.undetermined >> bit) & 1) ? 0 : keymask(v, group, nbits - 1 - bit));
+        for (size_t k = 0; k < group.values.size(); k++) {
+            int value = group.values[k] & ~group.undetermined;
+            if (std::find(lists[g].values.begin(), lists[g].values.end(), value) !=
+                lists[g].values.end())
+                continue;
+            lists[g].values.push_back(value);
+            lists[g].deficits.push_back(weight * (group.scores[0] - group.scores[k]));
+        }
+        combos *= static_cast<double>(lists[g].values.size());
     }
-    std::stable_sort(sureness.begin(), sureness.end());
-    c.choice.assign(r->groups.size(), 0);
-    c.aside.assign(r->groups.size(), 0);
-    // The combinations with the smallest deficits first, at most 256 of them; then the
-    // same with the least sure group left to the search, and so on.
-    for (size_t aside = 0; aside <= r->groups.size() && !c.stop; aside++) {
-        if (aside > 0)
-            c.aside[sureness[aside - 1].second] = 1;
-        c.triesnow = 0;
-        for (int d = 0; d <= 16 && !c.stop && c.triesnow < 256; d++)
-            c.walk(0, d);
+    double budget = std::ldexp(1.0, s->searchlimit);
+    r->combinations = 0;
+    r->searched = 0;
+    r->trials = 0;
+    combiner walk{&lists, {}, 0};
+    walk.start();
+    std::vector<int> index;
+    int more = 1;
+    std::vector<knowntext> texts;
+    double tried = 0, done = 0;
+    size_t contradicting = 0;
+    int limited = 0, showing = 0;
+    auto start = stopclock::now();
+    while (more && !r->found) {
+        // A batch of combinations, best first: about 2^22 keys (or 64 combinations), or
+        // what the limit leaves.
+        std::vector<keyspace> spaces;
+        double batchkeys = 0;
+        while (batchkeys < 4194304 && spaces.size() < 64) {
+            if (!(more = walk.next(&index)))
+                break;
+            keyspace sp;
+            if (!spaceof(&w, r, lists, index, &sp)) {
+                contradicting++;
+                continue;
+            }
+            double keys = std::ldexp(1.0, sp.nfree);
+            if (r->searchbits < 0) {
+                // The first combination: what the search covers, and how long it takes
+                // (timed only where one combination's keys take long, so that a short
+                // search reports the same on every run).
+                r->searchbits = sp.nfree;
+                r->planned = std::min(budget, keys * (combos - static_cast<double>(contradicting)));
+                double most = std::max(keys, r->planned);
+                r->keyrate = keys >= 1048576 || keys > budget ? keyrate(v, &w, s) : 0;
+                r->estimate = r->keyrate > 0 ? most / r->keyrate : 0;
+                showing = s->show.show != nullptr && r->estimate >= 1;
+            }
+            if (tried + batchkeys + keys > budget) {
+                limited = r->combinations == 0 && spaces.empty() ? 1 : 2;
+                more = 0;
+                break;
+            }
+            sp.before = tried + batchkeys;
+            batchkeys += keys;
+            spaces.push_back(sp);
+        }
+        if (spaces.empty())
+            break;
+        if (texts.empty()) {
+            // The text searched with, and the known texts the key found must map too.
+            int check = keychecktexts(v);
+            texts.push_back({plain, cipher, wordstextof(v, &w, plain, cipher)});
+            for (int k = 1; k < check; k++) {
+                uint64_t p, c;
+                o->known(o->context, 1, &p, &c);
+                texts.push_back({p, c, wordstextof(v, &w, p, c)});
+            }
+            r->extratexts += check - 1;
+            r->checktexts = check;
+        }
+        searchrun run;
+        run.v = v;
+        run.w = &w;
+        run.s = s;
+        run.texts = &texts;
+        run.spaces = &spaces;
+        run.planned = r->planned;
+        run.before = tried;
+        run.showing = showing;
+        for (size_t k = 0; k < spaces.size(); k++)
+            for (uint64_t first = 0; first < (uint64_t{1} << spaces[k].nfree); first += blockkeys) {
+                run.unitspace.push_back(k);
+                run.unitfirst.push_back(first);
+            }
+        run.foundunit = run.unitspace.size();
+        r->searched = 1;
+        int threads = run.unitspace.size() > 1 ? std::max(1, s->threads) : 1;
+        parallel(threads, [&run](int part) { searchpart(&run, part); });
+        done += static_cast<double>(run.done.load());
+        if (run.foundunit < run.unitspace.size()) {
+            // The keys before the one found, in the order of the search, and that key.
+            const keyspace &sp = spaces[run.unitspace[run.foundunit]];
+            tried = sp.before + static_cast<double>(run.foundindex) + 1;
+            r->combinations += static_cast<long>(run.unitspace[run.foundunit]) + 1;
+            r->found = 1;
+            r->key = run.foundkey;
+        } else {
+            tried += batchkeys;
+            r->combinations += static_cast<long>(spaces.size());
+        }
     }
-    if (!r->found && r->keymiss == keynotmissed)
-        r->keymiss = nocombination;
+    r->trials = static_cast<long>(tried);
+    // The rate the search ran at, when it ran long enough to tell.
+    double seconds = std::chrono::duration<double>(stopclock::now() - start).count();
+    if (r->searched && seconds >= 0.2)
+        r->keyrate = done / seconds;
+    r->evaluations += r->trials + (r->found ? r->checktexts : 0);
+    if (showing && r->searched)
+        s->show.show(s->show.context, "key search", tried, tried);
+    if (r->found) {
+        // The candidates the key takes are the ones chosen in the end.
+        int kn[16][48];
+        keyschedule(v, r->key, kn);
+        for (keygroup &g : r->groups)
+            g.chosen = groupvalue(&g, kn);
+    } else if (r->keymiss == keynotmissed) {
+        r->keymiss = limited == 1 ? beyondlimit : limited == 2 ? limitreached : nocombination;
+    }
 }
 
 int allaffine(const cipherview *v)

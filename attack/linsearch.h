@@ -1,4 +1,4 @@
-// Linear approximations of DES reduced to a few rounds (Matsui's trails), found by a
+// Linear approximations of DES reduced to a few rounds (Matsui's trails), found by his
 // branch-and-bound search over the S-boxes' linear approximation tables.
 //
 // Round i is approximated by R[alpha_i] + f(R, K_i)[beta_i] = K_i[gamma_i], from one
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "searchlimits.h"
 #include "view.h"
 
 struct lineartrail {
@@ -25,20 +26,43 @@ struct lineartrail {
     uint32_t l0, r0, ln, rn;
 };
 
-// What the search is to find: the best trail over `rounds` rounds, or the best whose
-// masks next to its ends need the output of at most one S-box each, as Algorithm 2
-// computes them in the round before and the round after: the mask r0 (alpha_1 +
-// beta_2, on R1 of the cipher = L0 + f1) and the mask ln (alpha_m + beta_(m-1), on
-// L(N-1) = R(N) + fN).
+// What the search is to find: the best trail over `rounds` rounds whose masks next to
+// its ends need the outputs of few S-boxes, as Algorithm 2 computes them in the round
+// before and the round after: the mask r0 (alpha_1 + beta_2, on R1 of the cipher =
+// L0 + f1) may need at most `mostfirst` S-boxes, all among `firstboxes` (bit b for
+// S(b+1)); the mask ln (alpha_m + beta_(m-1), on L(N-1) = R(N) + fN) at most
+// `mostlast`, among `lastboxes`. 255 and 8: any trail. Trails of |correlation| below
+// `least` are not looked for (0: any).
 struct linearquery {
-    int rounds;   // 1 to 16
-    int ends;     // 0: any trail; 1: the condition at both ends; 2: at the first end
-    long budget;  // the most search nodes to visit
+    int rounds;  // 1 to 16
+    int firstboxes, mostfirst;
+    int lastboxes, mostlast;
+    double least;
 };
 
-// Find the best trail; 1, or 0 when there is none. *exhausted is 1 when the budget ran
-// out: the trail found, if any, is the best found, not surely the best there is.
-int linearsearch(const cipherview *v, const linearquery *q, lineartrail *best, int *exhausted);
+// The query for the best trail of `rounds` rounds with no condition at its ends.
+linearquery anytrail(int rounds);
+
+// The best |correlation| of any trail of k rounds, k = 1 to `rounds`, into best[k]
+// (best[0] = 1), each found with those of fewer rounds as bounds, and the trails into
+// trails[k] when not null. 1, or 0 when some k has no trail (or none was found in
+// time). end->proven is 0 when the time ran out: the figures from there on are the best
+// found; proven[k] (when not null) says it for each k.
+int linearbounds(const cipherview *v, int rounds, const searchlimits *l, double *best,
+                 lineartrail *trails, searchend *end, int *proven = nullptr);
+
+// The best trail for q; `bounds` from linearbounds over at least q->rounds - 1 rounds,
+// or null to compute them here. 1, or 0 when there is none (or none was found in time:
+// end->proven says which).
+int linearsearch(const cipherview *v, const linearquery *q, const double *bounds,
+                 const searchlimits *l, lineartrail *best, searchend *end);
+
+// For each pair of S-boxes the masks next to the ends of a trail for q need (one S-box
+// at each end, or none: index 8), the best such trail of |correlation| at least
+// q->least: best[first][last], where found[first][last] is 1. `bounds` as for
+// linearsearch, not null. 1 when any was found.
+int linearendpairs(const cipherview *v, const linearquery *q, const double *bounds,
+                   const searchlimits *l, lineartrail best[9][9], int found[9][9], searchend *end);
 
 // The S-box whose output bits the mask m on f takes, -1 for none or several.
 int onebox(const cipherview *v, uint32_t m);

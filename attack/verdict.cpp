@@ -33,10 +33,17 @@ void judgeattack(const cipherview *v, const attackresult *r, uint64_t secret, at
     for (int n = 0; n < 16; n++)
         out->roundkeys[n] = packbits(kn[n], 48);
     out->secretvalues.clear();
+    out->rightvalues.clear();
+    // The groups the attack stands on: all, or those before the ones that lean on them.
+    size_t stands = r->leaningfrom > 0 ? r->leaningfrom : r->groups.size();
     int chosenright = 1;
-    for (const keygroup &g : r->groups) {
-        out->secretvalues.push_back(groupvalue(&g, kn));
-        chosenright = chosenright && out->secretvalues.back() == g.chosen;
+    for (size_t k = 0; k < r->groups.size(); k++) {
+        const keygroup &g = r->groups[k];
+        int secret = groupvalue(&g, kn);
+        out->secretvalues.push_back(secret);
+        out->rightvalues.push_back(((secret ^ g.chosen) & ~g.undetermined) == 0);
+        if (k < stands)
+            chosenright = chosenright && out->rightvalues.back();
     }
     out->keycheck = r->found ? comparekeys(v, r, r->key, secret) : nokeyfound;
     if (!attackwasmade(r))

@@ -22,7 +22,8 @@ enum attackoutcome {
     outcomenoattack,   // no attack was made
     outcomekeyfound,   // the whole key was found, and it is the secret (or encrypts alike)
     outcomekeywrong,   // a whole key was found, and it is wrong
-    outcomebitsright,  // every group's chosen value is the secret's; no key search was run
+    outcomebitsright,  // every group the attack stands on (not those that lean on them) has
+                       // the secret's value on the bits the texts decide; no search was run
     outcomefailed,     // a chosen value is wrong, or the key search found nothing
 };
 
@@ -31,6 +32,8 @@ struct attackverdict {
     uint64_t roundkeys[16];         // its round keys K1 to K16 as the key schedule gives them,
                                     // 48 bits each, bit 1 the top one
     std::vector<int> secretvalues;  // each group's value under the secret
+    std::vector<int> rightvalues;   // each group's chosen value is the secret's on the bits
+                                    // the texts decide (those not undetermined)
     int keycheck;
     int outcome;
 };

@@ -2,7 +2,9 @@
 // the table files of a folder. The program plays both sides: an oracle that encrypts
 // under a secret key, and an attacker that sees only the texts the oracle gives it.
 //   desattack ATTACK --rounds N [--pairs P | --texts T] [OPTIONS] [--tables DIR | DIR]
-// with the attacks of attack/attacks.cpp.
+// with the attacks of attack/attacks.cpp, and
+//   desattack search differential|linear [--rounds N] [--seconds S] [--tables DIR | DIR]
+// the tables of the best characteristics or linear trails.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -57,8 +59,10 @@ const optionspec otheroptions[] = {
     {"--seed", nullptr, optionnumber, 0, ~0ULL, "S", "a number",
      "the seed of every random choice (default: a fresh\none, printed so that the run can be "
      "repeated)"},
-    {"--search-limit", nullptr, optionnumber, 0, 40, "B", "a number",
-     "search the rest of the key when at most 2^B keys\nare left (default 24, at most 40)"},
+    {"--search-limit", nullptr, optionnumber, 0, 56, "B", "a number",
+     "search at most 2^B keys for the rest of the key\n(default 30, at most 56)"},
+    {"--seconds", nullptr, optionnumber, 1, 86400, "S", "a number of seconds",
+     "search: the most time the search takes (default\n300)"},
     {"--json", nullptr, optionflag, 0, 0, nullptr, nullptr, "the report as one JSON object"},
     {"--explain", nullptr, optionflag, 0, 0, nullptr, nullptr,
      "after the report, one pair or known text worked\nthrough by hand, how the counts build "
@@ -68,7 +72,7 @@ const optionspec otheroptions[] = {
     {"--help", "-h", optionflag, 0, 0, nullptr, nullptr, "this text"},
 };
 const int othercount = static_cast<int>(sizeof otheroptions / sizeof otheroptions[0]);
-enum { optkey, optseed, optlimit, optjson, optexplain, opttables, opthelp };
+enum { optkey, optseed, optlimit, optseconds, optjson, optexplain, opttables, opthelp };
 
 // The command line: its options, usage and help from the table of attacks.
 struct commandline {
@@ -90,6 +94,7 @@ void makecommand(commandline *c)
                     " --rounds N [" + k.texts.name + " " + k.texts.argument +
                     "] [OPTIONS] [--tables DIR | DIR]\n";
     }
+    c->usage += "       desattack search differential|linear [--rounds N] [--seconds S] [DIR]\n";
     c->first = n;
     for (int i = 0; i < othercount; i++)
         c->options[n++] = otheroptions[i];
@@ -107,8 +112,12 @@ void makecommand(commandline *c)
             h += length + (h[length] == '\n');
         }
     }
-    c->intro += "\n";
-    c->spec = {"desattack", c->usage.c_str(), c->intro.c_str(), outro, c->options, n, 2};
+    c->intro += "  desattack search differential       the best characteristics of 1 to N rounds\n"
+                "  desattack search linear             the best linear approximations of 1 to N\n"
+                "                                      rounds (default N: 8 and 16), each proven\n"
+                "                                      best or the best found in --seconds S\n"
+                "\n";
+    c->spec = {"desattack", c->usage.c_str(), c->intro.c_str(), outro, c->options, n, 3};
 }
 
 // The names of the attacks: "differential or linear".
@@ -142,6 +151,65 @@ uint64_t seeded(uint64_t seed, uint64_t stream)
     return splitmixnext(&s);
 }
 
+// desattack search differential|linear: the tables of the best characteristics or
+// linear trails of 1 to N rounds; v the options (--rounds first), `other` those of
+// otheroptions, the operands after "search".
+int searchcommand(const commandline *c, const optionvalue *v, const optionvalue *other,
+                  const char **operands, int noperands)
+{
+    if (noperands < 2)
+        return commanderror(&c->spec, "search needs what to search: differential or linear", "");
+    std::string kind = operands[1];
+    if (kind != "differential" && kind != "linear") {
+        char shown[80];
+        quote(operands[1], shown);
+        return commanderror(&c->spec, ("unknown search " + std::string(shown)).c_str(),
+                            "differential or linear");
+    }
+    for (int o = 1; o < c->first; o++)
+        if (v[o].given)
+            return commanderror(
+                &c->spec, (std::string(c->options[o].name) + " is not for search").c_str(), "");
+    for (int o : {optkey, optseed, optlimit, optexplain})
+        if (other[o].given)
+            return commanderror(
+                &c->spec, (std::string(otheroptions[o].name) + " is not for search").c_str(), "");
+    if (noperands > 2 && other[opttables].given)
+        return commanderror(&c->spec, "give the folder once: --tables DIR or DIR", "");
+    const char *dir = other[opttables].given ? other[opttables].text
+                      : noperands > 2        ? operands[2]
+                                             : nullptr;
+    int linear = kind == "linear";
+    int rounds = static_cast<int>(v[0].given ? v[0].number : linear ? 16 : 8);
+    double seconds = static_cast<double>(other[optseconds].given ? other[optseconds].number : 300);
+    char folder[4096];
+    if (!folderpath(dir, folder, sizeof folder))
+        return folderproblem("desattack", dir != nullptr ? dir : ".");
+    static destables e;
+    static glerror err;
+    if (!tablesread(dir, &e, &err))
+        return tableproblem("desattack", dir, &err);
+    static cipherview view;
+    if (!viewmake(&e, &view)) {
+        printnosearch(&view);
+        return outputstatus("desattack") != 0 ? statustables : statusnegative;
+    }
+    toolprogress line = progressstart("desattack", 1);
+    searchlimits limits = {seconds, {&line, progressshowin}};
+    static besttable table;
+    searchbest(&view, linear, rounds, &limits, &table);
+    if (other[optjson].given)
+        printbestjson(&view, dir != nullptr ? dir : ".", &table);
+    else
+        printbest(&view, dir != nullptr ? dir : ".", &table);
+    if (outputstatus("desattack") != 0)
+        return statustables;
+    int all = table.rounds == table.asked;
+    for (int k = 1; k <= table.rounds; k++)
+        all = all && table.proven[k];
+    return all ? statusdone : statusnegative;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -149,13 +217,23 @@ int main(int argc, char **argv)
     static commandline c;
     makecommand(&c);
     optionvalue v[32];
-    const char *operands[2];
+    const char *operands[3];
     int noperands;
     int status;
     if (!parsecommand(&c.spec, argc, argv, v, operands, &noperands, &status))
         return status;
     if (noperands == 0)
         return commanderror(&c.spec, ("missing the attack: " + attacknames()).c_str(), "");
+    const optionvalue *other = v + c.first;
+    if (strcmp(operands[0], "search") == 0)
+        return searchcommand(&c, v, other, operands, noperands);
+    if (noperands > 2) {
+        char shown[80];
+        quote(operands[2], shown);
+        return commanderror(&c.spec, ("one argument too many: " + std::string(shown)).c_str(), "");
+    }
+    if (other[optseconds].given)
+        return commanderror(&c.spec, "--seconds is for search", "");
     const attackkind *kind = attacknamed(operands[0]);
     if (kind == nullptr) {
         char shown[80];
@@ -178,7 +256,6 @@ int main(int argc, char **argv)
             return commanderror(&c.spec, what.c_str(), "");
         }
     }
-    const optionvalue *other = v + c.first;
     if (other[optjson].given && other[optexplain].given)
         return commanderror(&c.spec, "--explain is for the text report, not --json", "");
     if (noperands > 1 && other[opttables].given)
@@ -187,7 +264,7 @@ int main(int argc, char **argv)
                       : noperands > 1        ? operands[1]
                                              : nullptr;
     uint64_t seed = other[optseed].number;
-    int limit = other[optlimit].given ? static_cast<int>(other[optlimit].number) : 24;
+    int limit = other[optlimit].given ? static_cast<int>(other[optlimit].number) : 30;
     int keygiven = other[optkey].given;
     if (keygiven && !keydigits(other[optkey].text)) {
         char shown[80];

@@ -35,4 +35,20 @@ void printjson(const cipherview *v, const attackrun *run, const attackresult *r,
 void printexplanation(const cipherview *v, const attackrun *run, const attackresult *r,
                       const attackverdict *j, const firsttexts *t);
 
+// Print the table of the best characteristics or trails, from the tables of `dir`, as
+// text or as JSON.
+void printbest(const cipherview *v, const char *dir, const besttable *t);
+void printbestjson(const cipherview *v, const char *dir, const besttable *t);
+
+// Print why no search could be made on the tables of v (its problem).
+void printnosearch(const cipherview *v);
+
+// Print desattack search's table of the best characteristics or trails, from the
+// tables of `dir`, as text or as JSON.
+void printbest(const cipherview *v, const char *dir, const besttable *t);
+void printbestjson(const cipherview *v, const char *dir, const besttable *t);
+
+// Print why no search could be made on the tables of v (its problem).
+void printnosearch(const cipherview *v);
+
 #endif

@@ -155,8 +155,8 @@ std::string noattackwords(const attackresult *r)
         return "P is not a permutation of the 32 S-box output bits: the attacks read the S-box "
                "outputs through it";
     case searchbudgetspent:
-        return differential ? "the search for characteristics ran out of its budget"
-                            : "the search for approximations ran out of its budget";
+        return differential ? "the search for characteristics ran out of time"
+                            : "the search for approximations ran out of time";
     case nothingreachesrounds:
         return differential ? "no characteristic of these S-boxes reaches the rounds"
                             : "no linear approximation of these S-boxes reaches the rounds";

@@ -43,6 +43,9 @@ std::string groupedcount(double x);
 // An expected count: whole and grouped from 100 up, else with one decimal unless whole.
 std::string figure(double x);
 
+// A JSON number: a whole number below 2^53 in all its digits, else ten digits.
+std::string jsonnumber(double x);
+
 // "1 pair", "3 pairs": a count and its word, singular or plural.
 std::string counted(double n, const char *one, const char *many);
 

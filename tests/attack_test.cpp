@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -146,16 +147,17 @@ textsource recording(recorder *r)
 struct run {
     attackresult r{};
     recorder texts;
-    int right = 1;  // every group's chosen value is the secret's
+    int right = 1;  // every group's chosen value is the secret's (but those that lean)
 };
 
+// One attack; the key search within 2^limit keys.
 void attack(const cipherview *v, const destables *e, uint64_t key, int rounds, int linear,
-            long texts, uint64_t seed, run *out)
+            long texts, uint64_t seed, run *out, int limit = 24)
 {
     oracle *o = oraclenew(e, key, rounds, seed + 1, 2);
     out->texts.inner = oraclesource(o);
     textsource source = recording(&out->texts);
-    attacksettings s = {rounds, texts, seed, 24, 2, {nullptr, nullptr}};
+    attacksettings s = {rounds, texts, seed, limit, 2, {nullptr, nullptr}};
     out->r.searchbits = -1;
     if (linear)
         linearattack(v, &s, &source, &out->r);
@@ -163,8 +165,9 @@ void attack(const cipherview *v, const destables *e, uint64_t key, int rounds, i
         differentialattack(v, &s, &source, &out->r);
     int kn[16][48];
     keyschedule(v, key, kn);
-    for (const keygroup &g : out->r.groups)
-        out->right = out->right && groupvalue(&g, kn) == g.chosen;
+    size_t stands = out->r.leaningfrom > 0 ? out->r.leaningfrom : out->r.groups.size();
+    for (size_t k = 0; k < stands; k++)
+        out->right = out->right && groupvalue(&out->r.groups[k], kn) == out->r.groups[k].chosen;
     oracledelete(o);
 }
 
@@ -181,13 +184,66 @@ keygroup x16group(int b)
 
 // ---- The searches against the published results ----
 
+// The sanitizer build runs about ten times slower: the longest searches there stop
+// at fewer rounds.
+#ifdef __SANITIZE_ADDRESS__
+const int slow = 1;
+#else
+const int slow = 0;
+#endif
+
+// The probability of a characteristic recomputed with the standard's difference tables,
+// each round's input checked against the two before it.
+double characteristicprobability(const characteristic &c)
+{
+    double p = 1;
+    for (int i = 0; i < c.rounds; i++) {
+        if (i >= 2) {
+            EXPECT_EQ(c.in[i], c.in[i - 2] ^ c.out[i - 1]);
+        }
+        for (int b = 0; b < 8; b++) {
+            int x = ebits(c.in[i], b);
+            if (x != 0) {
+                p *= ddt(b, x, pinverse(c.out[i], b)) / 64.0;
+            } else {
+                EXPECT_EQ(pinverse(c.out[i], b), 0);
+            }
+        }
+    }
+    if (c.rounds >= 2) {
+        EXPECT_EQ(c.l0, c.in[1] ^ c.out[0]);
+        EXPECT_EQ(c.rr, c.in[c.rounds - 2] ^ c.out[c.rounds - 1]);
+    }
+    EXPECT_EQ(c.r0, c.in[0]);
+    EXPECT_EQ(c.lr, c.in[c.rounds - 1]);
+    return p;
+}
+
+// The correlation of a trail recomputed with the standard's approximation tables.
+double trailcorrelation(const lineartrail &t)
+{
+    double cor = 1;
+    for (int i = 0; i < t.rounds; i++) {
+        if (i >= 2) {
+            EXPECT_EQ(t.beta[i], t.alpha[i - 1] ^ t.beta[i - 2]);
+        }
+        for (int b = 0; b < 8; b++) {
+            int a = static_cast<int>((t.gamma[i] >> (42 - 6 * b)) & 63);
+            int c = pinverse(t.beta[i], b);
+            if (a != 0 || c != 0)
+                cor *= (ns(b, a, c) - 32) / 32.0;
+        }
+    }
+    return cor;
+}
+
 TEST(AttackSearch, ThreeRoundCharacteristicsAreBihamAndShamirs)
 {
-    differentialquery q = {3, 16, 50000000};
+    differentialquery q = {3, 16, 1, 0};
     std::vector<characteristic> found;
-    int exhausted;
-    ASSERT_TRUE(differentialsearch(standardview(), &q, &found, &exhausted));
-    EXPECT_FALSE(exhausted);
+    searchend end;
+    ASSERT_TRUE(differentialsearch(standardview(), &q, nullptr, nullptr, &found, &end));
+    EXPECT_TRUE(end.proven);
     ASSERT_GE(found.size(), 2u);
     // Biham and Shamir's two: (L', R') -> (R', L') with probability 1/16, fixing the
     // outputs of S2 S5 S6 S7 S8 and of S1 S2 S4 S5 S6 in the next round.
@@ -206,70 +262,74 @@ TEST(AttackSearch, ThreeRoundCharacteristicsAreBihamAndShamirs)
     }
     for (size_t k = 2; k < found.size(); k++)
         EXPECT_LT(found[k].p, 1.0 / 16) << "only two characteristics of probability 1/16";
+    for (const characteristic &c : found)
+        EXPECT_DOUBLE_EQ(c.p, characteristicprobability(c));
 }
 
-TEST(AttackSearch, CharacteristicProbabilitiesAreTheirDifferenceTableEntries)
+// The best characteristics of 1 to 8 rounds, proven best by the complete search, as
+// Biham and Shamir and Matsui give them: probability 1 for one round, 1/4 for two, 1/16
+// for three, then 2^-9.61, 2^-13.22, 2^-19.96, 2^-23.61 (the iterative 19600000
+// 00000000 over seven rounds) and 2^-30.48.
+TEST(AttackSearch, BestCharacteristicsOfOneToEightRounds)
 {
-    for (int rounds : {3, 5}) {
-        differentialquery q = {rounds, 16, 50000000};
-        std::vector<characteristic> found;
-        int exhausted;
-        ASSERT_TRUE(differentialsearch(standardview(), &q, &found, &exhausted));
-        for (const characteristic &c : found) {
-            double p = 1;
-            for (int i = 0; i < c.rounds; i++)
-                for (int b = 0; b < 8; b++) {
-                    int x = ebits(c.in[i], b);
-                    if (x != 0)
-                        p *= ddt(b, x, pinverse(c.out[i], b)) / 64.0;
-                    else
-                        EXPECT_EQ(pinverse(c.out[i], b), 0);
-                }
-            EXPECT_DOUBLE_EQ(c.p, p);
-            // Each round's input is the one two rounds before plus the output between.
-            for (int i = 2; i < c.rounds; i++)
-                EXPECT_EQ(c.in[i], c.in[i - 2] ^ c.out[i - 1]);
-        }
-        if (rounds == 5) {
-            // Biham and Shamir's 5-round characteristic of probability about 1/10486.
-            bool seen = false;
-            for (const characteristic &c : found)
-                seen = seen || (c.l0 == 0x405c0000 && c.r0 == 0x04000000 &&
-                                std::fabs(c.p * 1048576 - 100) < 1e-9);
-            EXPECT_TRUE(seen);
-        }
+    const double published[] = {0, 0, -2, -4, -9.61, -13.22, -19.96, -23.61, -30.48};
+    int rounds = slow ? 5 : 7;
+    double best[17];
+    characteristic found[17];
+    searchend end;
+    ASSERT_TRUE(differentialbounds(standardview(), rounds, nullptr, best, found, &end));
+    EXPECT_TRUE(end.proven);
+    for (int k = 1; k <= rounds; k++) {
+        EXPECT_NEAR(std::log2(best[k]), published[k], 0.005) << k << " rounds";
+        EXPECT_DOUBLE_EQ(found[k].p, characteristicprobability(found[k])) << k;
+        EXPECT_EQ(found[k].rounds, k);
     }
+    // Three rounds: one of Biham and Shamir's two; seven: the iterative characteristic
+    // 19600000 00000000 (or its twin 1B600000 00000000), 1/234 every other round.
+    EXPECT_TRUE(found[3].l0 == 0x40080000 || found[3].l0 == 0x00200008) << found[3].l0;
+    if (rounds >= 7) {
+        EXPECT_TRUE(found[7].l0 == 0x19600000 || found[7].l0 == 0x1b600000) << found[7].l0;
+        EXPECT_EQ(found[7].r0, 0u);
+    }
+    // The fifth in Biham and Shamir's table, 405C0000 04000000 with probability about
+    // 1/10486, among the best of five rounds that count S-boxes of the next round.
+    differentialquery q = {5, 4, 1, 0};
+    std::vector<characteristic> five;
+    ASSERT_TRUE(differentialsearch(standardview(), &q, best, nullptr, &five, &end));
+    bool seen = false;
+    for (const characteristic &c : five) {
+        EXPECT_DOUBLE_EQ(c.p, characteristicprobability(c));
+        seen = seen || (c.l0 == 0x405c0000 && c.r0 == 0x04000000 &&
+                        std::fabs(c.p * 1048576 - 100) < 1e-9 && c.counted == 0xf2);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_NEAR(std::log2(five[0].p), -13.22, 0.005);
 }
 
-// The best approximations' probabilities as Matsui's table gives them: 1/2 + or -
-// mantissa x 2^exponent for 3 to 8 rounds.
+// Matsui's table of the best linear approximations of 3 to 16 rounds, as 1/2 + or -
+// mantissa x 2^exponent, proven best by the complete search; one and two rounds are
+// NS5(16,15) = 12 alone.
 TEST(AttackSearch, BestApproximationsHaveMatsuisBiases)
 {
     const struct {
         double mantissa;
-        int rounds;
         int exponent;
-    } published[] = {{1.56, 3, -3}, {1.95, 4, -5},  {1.22, 5, -6},
-                     {1.95, 6, -9}, {1.95, 7, -10}, {1.22, 8, -11}};
-    for (const auto &m : published) {
-        linearquery q = {m.rounds, 0, 50000000};
-        lineartrail t;
-        int exhausted;
-        ASSERT_TRUE(linearsearch(standardview(), &q, &t, &exhausted)) << m.rounds;
-        EXPECT_FALSE(exhausted);
-        double bias = std::fabs(t.correlation) / 2;
-        EXPECT_EQ(std::round(bias / std::ldexp(1.0, m.exponent) * 100) / 100, m.mantissa)
-            << m.rounds << " rounds: " << bias;
-        // The correlation is the product of the S-box approximations' (NS - 32) / 32.
-        double cor = 1;
-        for (int i = 0; i < t.rounds; i++)
-            for (int b = 0; b < 8; b++) {
-                int a = static_cast<int>((t.gamma[i] >> (42 - 6 * b)) & 63);
-                int c = pinverse(t.beta[i], b);
-                if (a != 0 || c != 0)
-                    cor *= (ns(b, a, c) - 32) / 32.0;
-            }
-        EXPECT_DOUBLE_EQ(t.correlation, cor) << m.rounds;
+    } published[] = {{0, 0},      {1.25, -2},  {1.25, -2},  {1.56, -3},  {1.95, -5},  {1.22, -6},
+                     {1.95, -9},  {1.95, -10}, {1.22, -11}, {1.91, -14}, {1.53, -15}, {1.91, -16},
+                     {1.19, -17}, {1.49, -19}, {1.19, -21}, {1.19, -22}, {1.49, -24}};
+    int rounds = slow ? 10 : 16;
+    double best[17];
+    lineartrail found[17];
+    searchend end;
+    ASSERT_TRUE(linearbounds(standardview(), rounds, nullptr, best, found, &end));
+    EXPECT_TRUE(end.proven);
+    for (int k = 1; k <= rounds; k++) {
+        double bias = best[k] / 2;
+        EXPECT_EQ(std::round(bias / std::ldexp(1.0, published[k].exponent) * 100) / 100,
+                  published[k].mantissa)
+            << k << " rounds: " << bias;
+        EXPECT_DOUBLE_EQ(found[k].correlation, trailcorrelation(found[k])) << k;
+        EXPECT_DOUBLE_EQ(std::fabs(found[k].correlation), best[k]) << k;
     }
 }
 
@@ -278,10 +338,10 @@ TEST(AttackSearch, ThreeRoundApproximationIsMatsuis)
     // PH[7,18,24,29] + PL[15] + CH[7,18,24,29] + CL[15] = K1[22] + K3[22], from
     // NS5(16,15) = 12 in rounds 1 and 3: probability 1/2 + 2 (20/64)^2, about 0.70.
     EXPECT_EQ(ns(4, 16, 15), 12);
-    linearquery q = {3, 0, 50000000};
+    linearquery q = anytrail(3);
     lineartrail t;
-    int exhausted;
-    ASSERT_TRUE(linearsearch(standardview(), &q, &t, &exhausted));
+    searchend end;
+    ASSERT_TRUE(linearsearch(standardview(), &q, nullptr, nullptr, &t, &end));
     EXPECT_EQ(t.l0, bitsat({7, 18, 24, 29}));
     EXPECT_EQ(t.r0, bitsat({15}));
     EXPECT_EQ(t.rn, bitsat({7, 18, 24, 29}));
@@ -297,10 +357,11 @@ TEST(AttackSearch, EightRoundEquationIsMatsuis)
     // Rounds 2 to 7 with one S-box at each end: PH[7,18,24] + CH[15] + CL[7,18,24,29] +
     // F1(PL,K1)[7,18,24] + F8(CL,K8)[15] = K3[22] + K4[44] + K5[22] + K7[22], with
     // probability 1/2 - 1.95 x 2^-9.
-    linearquery q = {6, 1, 50000000};
+    linearquery q = {6, 255, 1, 255, 1, 0};
     lineartrail t;
-    int exhausted;
-    ASSERT_TRUE(linearsearch(standardview(), &q, &t, &exhausted));
+    searchend end;
+    ASSERT_TRUE(linearsearch(standardview(), &q, nullptr, nullptr, &t, &end));
+    EXPECT_TRUE(end.proven);
     EXPECT_EQ(t.r0, bitsat({7, 18, 24}));  // PH and F1
     EXPECT_EQ(t.l0, 0u);                   // PL
     EXPECT_EQ(t.ln, bitsat({15}));         // CH and F8
@@ -310,6 +371,7 @@ TEST(AttackSearch, EightRoundEquationIsMatsuis)
         EXPECT_EQ(t.gamma[i], key[i]) << "round " << i + 2;
     EXPECT_LT(t.correlation, 0);
     EXPECT_EQ(std::round(-t.correlation / 2 * 512 * 100) / 100, 1.95);
+    EXPECT_DOUBLE_EQ(t.correlation, trailcorrelation(t));
 }
 
 // ---- The probabilities against the cipher itself ----
@@ -554,9 +616,10 @@ TEST(LinearAttack, AlgorithmTwoOnSixRounds)
     destables e;
     standardstate(&e);
     run x;
-    attack(standardview(), &e, secret, 6, 1, 0, 9, &x);
+    attack(standardview(), &e, secret, 6, 1, 0, 9, &x, 0);
     EXPECT_EQ(x.r.texts, 1 << 17);
-    ASSERT_EQ(x.r.groups.size(), 2u);
+    ASSERT_GE(x.r.groups.size(), 2u);
+    EXPECT_EQ(x.r.leaningfrom, 2u);
     EXPECT_TRUE(x.right);
     // |T - N/2| of the chosen candidate of each equation, recounted: the text side with
     // f computed in rounds 1 and 6 under the chosen key bits.
@@ -687,11 +750,19 @@ TEST(DesattackProgram, WrongCommandLinesSayWhatAndGiveTheUsage)
         {{"linear", "--rounds", "3", "--key", "0123456789abcdeg"}, "0123456789abcdeg: not 16"},
         {{"linear", "--rounds", "3", "--seed", "-1"}, "--seed -1: not a number from 0 to 2^64 - 1"},
         {{"linear", "--rounds", "3", "--seed", "18446744073709551616"}, "--seed 1844"},
-        {{"linear", "--rounds", "3", "--search-limit", "41"}, "--search-limit 41: not a number"},
+        {{"linear", "--rounds", "3", "--search-limit", "57"}, "--search-limit 57: not a number"},
         {{"linear", "--rounds", "3", "--json=yes"}, "--json takes no value"},
         {{"linear", "--rounds", "3", "--tables", ".", "."}, "give the folder once"},
         {{"linear", "--rounds", "3", "--fast"}, "unknown option --fast"},
         {{"linear", "--rounds", "3", "a", "b"}, "one argument too many: b"},
+        {{"search"}, "search needs what to search: differential or linear"},
+        {{"search", "both"}, "unknown search both"},
+        {{"search", "linear", "--rounds", "17"}, "--rounds 17: not a number from 1 to 16"},
+        {{"search", "linear", "--seconds", "0"}, "--seconds 0: not a number from 1 to 86400"},
+        {{"search", "linear", "--texts", "5"}, "--texts is not for search"},
+        {{"search", "linear", ".", "--tables", "."}, "give the folder once"},
+        {{"search", "linear", ".", "."}, "one argument too many: ."},
+        {{"linear", "--rounds", "3", "--seconds", "5"}, "--seconds is for search"},
     };
     for (const auto &c : cases) {
         runresult r = desattack(c.args);
@@ -825,11 +896,15 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
 
 TEST(DesattackProgram, EightRoundLinearAttackAsMatsuiRanIt)
 {
+    // Matsui's equation forward and backward, and those that lean on them: the whole
+    // key from 2^21 known texts.
     runresult r = desattack({"linear", "--rounds", "8", "--seed", "1", "--json"});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(jsonfields(r.out, "j['texts'], [g['right'] for g in j['key_groups']], "
-                                "j['approximations'][0]['key_side'], j['key_search']['bits']"),
-              "2097152 [True, True] K3[22] + K4[44] + K5[22] + K7[22] 33\n");
+    EXPECT_EQ(jsonfields(r.out, "j['texts'], [g['right'] for g in j['key_groups'][:2]], "
+                                "j['approximations'][0]['key_side'], j['key_check'], "
+                                "all(g['right'] for g in j['key_groups']), "
+                                "len(j['key_groups']) > 2"),
+              "2097152 [True, True] K3[22] + K4[44] + K5[22] + K7[22] equal True True\n");
     // Progress as plain lines, standard error not being a terminal.
     EXPECT_NE(r.err.find("desattack: encrypting and counting: 2097152 of 2097152 (100%)\n"),
               std::string::npos)
@@ -851,6 +926,45 @@ void affinetables(const std::string &dir, int all)
         text += (i + 1) % 16 == 0 ? "\n" : " ";
     }
     writefile(dir + "/cyfuni.dat", text);
+}
+
+// Tables whose S1 ignores the last bit of its column (each entry repeats the one before
+// it), in a folder.
+void ignoringtables(const std::string &dir)
+{
+    copytables(dir);
+    std::vector<std::string> t = tabletokens("cyfuni.dat");
+    std::string text;
+    for (size_t i = 0; i < t.size(); i++) {
+        text += i >= 80 && i < 144 && (i - 80) % 2 == 1 ? t[i - 1] : t[i];
+        text += (i + 1) % 16 == 0 ? "\n" : " ";
+    }
+    writefile(dir + "/cyfuni.dat", text);
+}
+
+TEST(DesattackProgram, BitsNoTextCanDecideAreNotCounted)
+{
+    // S1 ignores an input bit: the counts of two values of its key bits that differ in
+    // that bit tie, and the value chosen may differ from the secret's there. Those bits
+    // are said to be undetermined, left to the key search, and not counted.
+    tempdir dir;
+    ignoringtables(dir.path);
+    int differs = 0;
+    for (const char *seed : {"2", "4", "6"}) {
+        runresult r = desattack(
+            {"linear", "--rounds", "6", "--seed", seed, "--search-limit", "0", "--json", dir.path});
+        EXPECT_EQ(r.status, 0) << seed << r.out;
+        std::string fields =
+            jsonfields(r.out, "j['right'], [g['undetermined'] for g in j['key_groups'][:2]], "
+                              "sum(g['chosen'] != g['secret'] for g in j['key_groups'][:2])");
+        EXPECT_EQ(fields.substr(0, 16), "True [4352, 68] ") << seed << " " << fields;
+        differs += std::stoi(fields.substr(fields.rfind(' ') + 1));
+        runresult text =
+            desattack({"linear", "--rounds", "6", "--seed", seed, "--search-limit", "0", dir.path});
+        EXPECT_NE(text.out.find("no text can decide"), std::string::npos) << text.out;
+        fits80(text.out, "undetermined");
+    }
+    EXPECT_GT(differs, 0) << "the tie broken against the secret in some run";
 }
 
 TEST(DesattackProgram, AffineSboxesAreSaidAndNeedAlmostNoTexts)
@@ -876,6 +990,56 @@ TEST(DesattackProgram, AffineSboxesAreSaidAndNeedAlmostNoTexts)
               "[5] True True [1, 1]\n");
     runresult text = desattack({"differential", "--rounds", "6", "--seed", "2", s5.path});
     EXPECT_NE(text.out.find("S5 is affine"), std::string::npos);
+}
+
+TEST(DesattackProgram, SearchTablesAreMatsuisAndProvenBest)
+{
+    runresult lin = desattack({"search", "linear", "--rounds", "8", "--json"});
+    EXPECT_EQ(lin.status, 0) << lin.out;
+    // Matsui's biases, as mantissa x 2^exponent, from the program's JSON.
+    EXPECT_EQ(jsonfields(lin.out,
+                         "' '.join('%.2f/%d' % (abs(r['bias']) / 2 ** math.floor("
+                         "math.log2(abs(r['bias']))), math.floor(math.log2(abs(r['bias']))))"
+                         " for r in j['rows']), all(r['proven'] for r in j['rows'])"),
+              "1.25/-2 1.25/-2 1.56/-3 1.95/-5 1.22/-6 1.95/-9 1.95/-10 1.22/-11 True\n");
+    runresult dif = desattack({"search", "differential", "--rounds", "5", "--json"});
+    EXPECT_EQ(dif.status, 0) << dif.out;
+    EXPECT_EQ(jsonfields(dif.out, "' '.join('%.2f' % math.log2(r['probability']) for r in "
+                                  "j['rows']), j['rows'][2]['input_difference']"),
+              "0.00 -2.00 -4.00 -9.61 -13.22 4008000004000000\n");
+    runresult text = desattack({"search", "differential", "--rounds", "5"});
+    fits80(text.out, "search differential");
+    EXPECT_NE(text.out.find("    3   2^-4.00 (1/16)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("S-boxes, round by round: 2 - 2\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Each row is the best there is"), std::string::npos);
+    // Out of time: the rows found so far are the best found, the others not reached.
+    runresult cut = desattack({"search", "differential", "--rounds", "16", "--seconds", "1"});
+    EXPECT_EQ(cut.status, 3) << cut.out;
+    EXPECT_NE(cut.out.find("Rows marked * are the best found before the time ran out"),
+              std::string::npos)
+        << cut.out;
+    fits80(cut.out, "search cut");
+}
+
+TEST(DesattackProgram, SearchShowsWhatAnAffineSboxOpens)
+{
+    // S5 affine: its approximations hold always or never and every difference crosses
+    // it, so over three rounds a trail of bias 1/2 and a characteristic of probability 1
+    // go through it alone.
+    tempdir s5;
+    affinetables(s5.path, 0);
+    runresult lin = desattack({"search", "linear", "--rounds", "3", "--json", s5.path});
+    EXPECT_EQ(lin.status, 0);
+    EXPECT_EQ(jsonfields(lin.out, "[abs(r['bias']) for r in j['rows']], "
+                                  "[r['active_sboxes'] for r in j['rows']]"),
+              "[0.5, 0.5, 0.5] ['5', '- 5', '5 - 5']\n");
+    runresult dif = desattack({"search", "differential", "--rounds", "4", "--json", s5.path});
+    EXPECT_EQ(jsonfields(dif.out, "[r['probability'] for r in j['rows']], "
+                                  "j['rows'][2]['active_sboxes']"),
+              "[1, 1, 1, 0.125] 5 - 5\n");
+    runresult text = desattack({"search", "linear", "--rounds", "3", s5.path});
+    EXPECT_NE(text.out.find("S5 is affine"), std::string::npos);
+    EXPECT_NE(text.out.find("1/2 + 1.00 x 2^-1"), std::string::npos) << text.out;
 }
 
 TEST(DesattackProgram, ProgressUpdatesOneLineWithinTheTerminalsWidth)
@@ -941,8 +1105,12 @@ TEST(DesattackProgram, SubKeysAreAsTheKeyScheduleGivesThem)
             std::string what = std::string(kind) + " " + rounds;
             int n = std::stoi(rounds), checked = 0;
             EXPECT_NE(r.out.find("Secret:    133457799bbcdff1"), std::string::npos) << what;
-            // Algorithm 2: "secret K1 S5 3f, K4 S1 3d, side 0".
-            for (size_t at = 0; (at = r.out.find("; secret K1 S", at)) != std::string::npos; at++) {
+            // Algorithm 2, each main equation's line: "chosen ...; secret K1 S5 3f, K4 S1 3d,
+            // side 0".
+            for (size_t at = 0; (at = r.out.find("\n    chosen K1 S", at)) != std::string::npos;
+                 at++) {
+                at = r.out.find("; secret K1 S", at);
+                ASSERT_NE(at, std::string::npos) << what;
                 int b1 = r.out[at + 13] - '1';
                 EXPECT_EQ(r.out.substr(at + 15, 2), sixbits(1, b1)) << what << "\n" << r.out;
                 std::string last = "K" + std::string(rounds) + " S";
@@ -1107,22 +1275,13 @@ TEST(WindowsAttack, ReportEqualsThePosixOne)
                        "", DES_WINDOWS_BIN_DIR);
         runresult posix = desattack({kind, "--rounds", "4", "--seed", "6"});
         EXPECT_EQ(windows.status, posix.status) << kind;
-        // Lines end in CR LF there; the times differ.
-        auto normal = [](std::string s) {
-            std::string t;
-            for (size_t i = 0; i < s.size(); i++)
-                if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n'))
-                    t += s[i];
-            size_t at = t.find("Time: ");
-            if (at != std::string::npos)
-                t.erase(at, t.find('\n', at) - at);
-            // So does the time a key search would take.
-            at = t.find(" here: beyond the limit");
-            if (at != std::string::npos) {
-                size_t about = t.rfind("about ", at);
-                t.erase(about, at - about);
-            }
-            return t;
+        // Lines end in CR LF there; the times differ, and so do the key search's rate and
+        // the time a key search would take, which may wrap the lines elsewhere.
+        auto normal = [](const std::string &s) {
+            std::string t = std::regex_replace(s, std::regex("\\s+"), " ");
+            t = std::regex_replace(t, std::regex("Time: [0-9.]+ s"), "Time:");
+            t = std::regex_replace(t, std::regex(", at [0-9,]+ keys a second"), "");
+            return std::regex_replace(t, std::regex("about [^;]* here"), "about here");
         };
         EXPECT_EQ(normal(windows.out), normal(posix.out)) << kind;
     }

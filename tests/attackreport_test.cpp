@@ -227,9 +227,9 @@ TEST(AttackReport, NoAttackIsSaidInWordsAndAsACode)
          "inverse_ip_not_permutation"},
         {pnotpermutation, byalgorithm2, "No attack: P is not a permutation of the 32 S-box",
          "p_not_permutation"},
-        {searchbudgetspent, bydifferences, "the search for characteristics ran out of its budget",
+        {searchbudgetspent, bydifferences, "the search for characteristics ran out of time",
          "search_budget_spent"},
-        {searchbudgetspent, byalgorithm2, "the search for approximations ran out of its budget",
+        {searchbudgetspent, byalgorithm2, "the search for approximations ran out of time",
          "search_budget_spent"},
         {nothingreachesrounds, bydifferences,
          "no characteristic of these S-boxes reaches the rounds", "nothing_reaches_rounds"},
@@ -350,6 +350,8 @@ TEST(AttackReport, WordsForOneAndForMany)
     r.searchbits = 1;
     r.searched = 1;
     r.trials = 1;
+    r.combinations = 1;
+    r.planned = 2;
     r.keymiss = nocombination;
     report out = reportof(r);
     EXPECT_NE(out.text.find("value " + std::to_string(secret) + ": 1 text, value " +
@@ -357,12 +359,11 @@ TEST(AttackReport, WordsForOneAndForMany)
               std::string::npos)
         << out.text;
     EXPECT_NE(
-        flat(out.text).find("Key search: 1 of the 48 key bits the round uses is left: at most 2 "
-                            "keys, 1 tried; no combination"),
+        flat(out.text).find("each leaving 1 of the 48 key bits the round uses (2 keys): 1 "
+                            "combination, 1 key tried in all (at most 2 keys within the limit"),
         std::string::npos)
         << out.text;
-    EXPECT_NE(out.text.find("(key bit " + std::to_string(keybitchanging(uint64_t{1} << 22)) +
-                            "):"),
+    EXPECT_NE(out.text.find("(key bit " + std::to_string(keybitchanging(uint64_t{1} << 22)) + "):"),
               std::string::npos)
         << out.text;
     EXPECT_NE(out.text.find("Result: the attack failed."), std::string::npos) << "searched, no key";

@@ -16,7 +16,7 @@ inline std::string jsonfields(const std::string &json, const std::string &expres
 {
     runresult r =
         runcommand({"/usr/bin/env", "python3", "-c",
-                    "import json, sys\nj = json.load(sys.stdin)\nprint(" + expression + ")"},
+                    "import json, math, sys\nj = json.load(sys.stdin)\nprint(" + expression + ")"},
                    json, bindir());
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
