@@ -39,9 +39,9 @@ void judgeattack(const cipherview *v, const attackresult *r, uint64_t secret, at
     int chosenright = 1;
     for (size_t k = 0; k < r->groups.size(); k++) {
         const keygroup &g = r->groups[k];
-        int secret = groupvalue(&g, kn);
-        out->secretvalues.push_back(secret);
-        out->rightvalues.push_back(((secret ^ g.chosen) & ~g.undetermined) == 0);
+        int value = groupvalue(&g, kn);
+        out->secretvalues.push_back(value);
+        out->rightvalues.push_back(((value ^ g.chosen) & ~g.undetermined) == 0);
         if (k < stands)
             chosenright = chosenright && out->rightvalues.back();
     }
