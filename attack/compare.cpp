@@ -9,6 +9,7 @@
 namespace {
 
 const double searchseconds = 60;  // the most a search takes, as the attacks search
+const double freeseconds = 20;    // the most each search with no condition on the ends takes
 
 // The view of the standard tables.
 const cipherview *standardview()
@@ -107,6 +108,55 @@ int standardbest(const attackresult *r, tablecomparison *out)
     return 1;
 }
 
+// The best characteristic or trail of `rounds` rounds with no condition on its ends on
+// the tables of v, within freeseconds: its probability or |bias|, -1 when none was found;
+// *proven whether the search ended.
+double freebest(const cipherview *v, int linear, int rounds, characteristic *c, lineartrail *t,
+                int *proven)
+{
+    searchlimits limits = {freeseconds, {nullptr, nullptr}};
+    searchend end;
+    if (linear) {
+        linearquery q = anytrail(rounds);
+        int found = linearsearch(v, &q, nullptr, &limits, t, &end);
+        *proven = end.proven;
+        return found ? std::fabs(t->correlation) / 2 : -1;
+    }
+    differentialquery q = {rounds, 1, 0, 0};
+    std::vector<characteristic> found;
+    int any = differentialsearch(v, &q, nullptr, &limits, &found, &end);
+    *proven = end.proven;
+    if (!any)
+        return -1;
+    *c = found[0];
+    return c->p;
+}
+
+// The best of the attack's rounds with no condition on the ends, on both tables.
+void freecomparison(const cipherview *v, const attackresult *r, tablecomparison *out)
+{
+    const cipherview *s = standardview();
+    int rounds = out->linear ? r->trails[0].rounds : r->characteristics[0].rounds;
+    characteristic c;
+    lineartrail t;
+    int standardproven, hereproven;
+    double standard = freebest(s, out->linear, rounds, &c, &t, &standardproven);
+    double here =
+        freebest(v, out->linear, rounds, &out->freecharacteristic, &out->freetrail, &hereproven);
+    if (standard < 0 || here < 0)
+        return;
+    out->free = 1;
+    out->freerounds = rounds;
+    out->freeproven = standardproven && hereproven;
+    out->freestandard = standard;
+    out->freehere = here;
+    out->freetrail.first = 1;
+    if (out->linear)
+        trailon(v, s, &out->freetrail, &out->freeopened);
+    else
+        characteristicon(v, s, &out->freecharacteristic, &out->freeopened);
+}
+
 }  // namespace
 
 int comparewithstandard(const cipherview *v, const attackresult *r, tablecomparison *out)
@@ -138,5 +188,9 @@ int comparewithstandard(const cipherview *v, const attackresult *r, tablecompari
     }
     if (!out->carriesover)
         out->opened.clear();
+    out->free = 0;
+    out->freeopened.clear();
+    if (out->ratio < 0.95 && out->carriesover)
+        freecomparison(v, r, out);
     return 1;
 }

@@ -33,6 +33,17 @@ struct tablecomparison {
                                       // standard's
     double ratio;  // the pairs or texts the attack needs on the standard tables over those it
                    // needs here: above 1, these tables are weaker
+    // When the attack needs more here: the best of the same rounds with no condition on
+    // its ends, on both tables (the attack's form may miss what the edit opened, which
+    // any other attack could use). `free` is 0 when not searched.
+    int free;
+    int freerounds;
+    int freeproven;                      // both searches ended: each is the best there is
+    double freestandard;                 // the standard tables' best of those rounds
+    double freehere;                     // these tables' best
+    characteristic freecharacteristic;   // these tables' best, when characteristics
+    lineartrail freetrail;               // these tables' best, when trails
+    std::vector<stepchange> freeopened;  // its S-boxes whose entry differs from the standard's
 };
 
 // Compare the tables of v with the standard's for the attack's result r, into out;

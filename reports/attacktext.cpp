@@ -99,6 +99,14 @@ std::string changestext(const std::vector<stepchange> &changes, int linear)
     return s;
 }
 
+// The texts or pairs the best of the attack's rounds with no condition on the ends needs
+// on the standard tables over those it needs here.
+double freeratio(const tablecomparison *c)
+{
+    return c->linear ? c->freehere * c->freehere / (c->freestandard * c->freestandard)
+                     : c->freehere / c->freestandard;
+}
+
 // The tables against the standard's: what the edit removed and opened, and what that
 // does to the pairs or texts the attack needs.
 void printcomparison(const tablecomparison *c, int searchcut)
@@ -128,7 +136,7 @@ void printcomparison(const tablecomparison *c, int searchcut)
                                               : "strengthened it") +
              ", at " + changestext(c->removed, linear) + ".";
     wrapline("  ", 2, s);
-    s = std::string("The best ") + (searchcut ? "the search found within its budget" : "found") +
+    s = std::string("The best ") + (searchcut ? "the search found in its time" : "found") +
         " on these tables has " + worth(c->here);
     if (!c->opened.empty())
         s += ": the edit opened it, through " + changestext(c->opened, linear);
@@ -143,9 +151,14 @@ void printcomparison(const tablecomparison *c, int searchcut)
     else if (c->ratio < 0.95 && searchcut)
         snprintf(line, sizeof line,
                  "So the attack as made needs about %.3g times more %s here than on the "
-                 "standard tables; but the search ran out of its budget, so a better %s may "
+                 "standard tables; but the search ran out of time, so a better %s may "
                  "exist: this does not show that the edit made DES stronger.",
                  1 / c->ratio, texts, what);
+    else if (c->ratio < 0.95 && c->free && freeratio(c) > 1.05)
+        snprintf(line, sizeof line,
+                 "So this attack needs about %.3g times more %s here than on the standard "
+                 "tables; yet the edit made DES weaker, not stronger, as the next lines show.",
+                 1 / c->ratio, texts);
     else if (c->ratio < 0.95)
         snprintf(line, sizeof line,
                  "So the attack needs about %.3g times more %s here than on the standard "
@@ -155,6 +168,30 @@ void printcomparison(const tablecomparison *c, int searchcut)
         snprintf(line, sizeof line,
                  "So the attack needs about as many %s here as on the standard tables.", texts);
     wrapline("  ", 2, line);
+    if (!c->free)
+        return;
+    // The best of the same rounds with no condition on the ends, which the attack's form
+    // may not use but another attack could.
+    std::string rounds = std::to_string(c->freerounds) + " round" + (c->freerounds == 1 ? "" : "s");
+    s = std::string("The best ") + what + " of " + rounds + " with no condition on its ends has " +
+        worth(c->freehere) + " here against " + worth(c->freestandard) + " on the standard tables" +
+        (c->freeproven ? "" : " (the best found in the search's time)");
+    if (!c->freeopened.empty())
+        s += ", through " + changestext(c->freeopened, linear);
+    double ratio = freeratio(c);
+    char tail[300];
+    if (ratio > 1.05)
+        snprintf(tail, sizeof tail,
+                 ": about %.3g times fewer %s than the standard tables' best needs. This attack "
+                 "cannot use it: %s.",
+                 ratio, texts,
+                 linear ? "Matsui's Algorithm 2 needs an approximation whose ends take one S-box "
+                          "each, to count their key bits"
+                        : "the attack needs a characteristic that leaves an S-box of the round "
+                          "after it without an input difference, to count its key bits");
+    else
+        snprintf(tail, sizeof tail, ": the edit did not open a better one.");
+    wrapline("  ", 2, s + tail);
 }
 
 // The texts the attack used and the transforms run.

@@ -419,21 +419,39 @@ TEST(AttackReport, DifferentialLinesExplainEveryMarkAndFitEightyColumns)
 
 TEST(AttackReport, TablesAgainstTheStandardsSayWeakerOrStrongerOnlyWhereTheyAre)
 {
+    // The last two: the attack needs more texts here, but the best of its rounds with no
+    // condition on the ends (bias 2^-6 here, 1.95 x 2^-9 on the standard tables: 2^6 /
+    // 1.95^2 = 16.8 times fewer texts) or not (2^-10).
     const struct {
         double ratio;
         int searchcut;
+        double freehere;
         const char *says;
     } cases[] = {
-        {6.5536, 0,
+        {6.5536, 0, 0,
          "about 6.55 times fewer texts here than on the standard tables: the edit made "
          "DES weaker, not stronger."},
-        {0.41, 1,
-         "the search ran out of its budget, so a better approximation may exist: this "
+        {0.41, 1, 0,
+         "the search ran out of time, so a better approximation may exist: this "
          "does not show that the edit made DES stronger."},
-        {0.41, 0,
+        {0.41, 0, 0,
          "about 2.44 times more texts here than on the standard tables: against this "
          "attack the edit made DES stronger."},
-        {1.01, 0, "about as many texts here as on the standard tables."},
+        {1.01, 0, 0, "about as many texts here as on the standard tables."},
+        {0.41, 0, 1.0 / 64,
+         "So this attack needs about 2.44 times more texts here than on the standard tables; "
+         "yet the edit made DES weaker, not stronger, as the next lines show. The best "
+         "approximation of 6 rounds with no condition on its ends has bias 1.00 x 2^-6 here "
+         "against bias 1.95 x 2^-9 on the standard tables, through S5: 02 -> 1 in round 2, NS 64 "
+         "here (it always holds) and 36 on the standard tables: about 16.8 times fewer texts "
+         "than the standard tables' best needs. This attack cannot use it: Matsui's Algorithm 2 "
+         "needs an approximation whose ends take one S-box each"},
+        {0.41, 0, 1.0 / 1024,
+         "against this attack the edit made DES stronger. The best approximation of 6 rounds "
+         "with no condition on its ends has bias 1.00 x 2^-10 here against bias 1.95 x 2^-9 on "
+         "the standard tables (the best found in the search's time), through S5: 02 -> 1 in "
+         "round 2, NS 64 here (it always holds) and 36 on the standard tables: the edit did not "
+         "open a better one."},
     };
     std::vector<std::string> jsons;
     for (const auto &c : cases) {
@@ -453,6 +471,14 @@ TEST(AttackReport, TablesAgainstTheStandardsSayWeakerOrStrongerOnlyWhereTheyAre)
         boxstep gone = {4, 16, 15, 32}, opened = {4, 2, 1, 64};
         t.removed = {{1, gone, 12}, {3, gone, 12}};
         t.opened = {{1, opened, 36}};
+        if (c.freehere > 0) {
+            t.free = 1;
+            t.freerounds = 6;
+            t.freeproven = c.freehere > 0.01;
+            t.freestandard = 1.953125 / 512;
+            t.freehere = c.freehere;
+            t.freeopened = {{2, opened, 36}};
+        }
         report out = reportof(r, 7, ".", &t);
         EXPECT_NE(flat(out.text).find(c.says), std::string::npos) << out.text;
         EXPECT_NE(flat(out.text).find("at S5: 10 -> f in rounds 1 and 3, NS 32 here and 12 on the "
