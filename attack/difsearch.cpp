@@ -384,16 +384,7 @@ void prepare(tables *s, const cipherview *v)
             }
     }
     s->uncovered = ~covered;
-    for (int place = 0; place < 4; place++)
-        for (int byte = 0; byte < 256; byte++) {
-            uint64_t e = 0;
-            for (int p = 0; p < 48; p++) {
-                int bit = v->ebit[p];
-                if (bit / 8 == place && ((byte >> (7 - bit % 8)) & 1))
-                    e |= uint64_t{1} << (47 - p);
-            }
-            s->expand[place][byte] = e;
-        }
+    expandbytes(v, s->expand);
     uint32_t decided = 0;
     for (int b = 0; b < 8; b++) {
         s->decidedbefore[b] = decided;
@@ -561,18 +552,6 @@ int searchwith(const cipherview *v, const differentialquery *q, const double *bo
     return !sh.kept.empty();
 }
 
-// What is left of the time limit after `spent` seconds.
-searchlimits remaining(const searchlimits *l, double spent)
-{
-    searchlimits r = {0, {nullptr, nullptr}, 0};
-    if (l != nullptr) {
-        r = *l;
-        if (l->seconds > 0)
-            r.seconds = std::max(l->seconds - spent, 1e-3);
-    }
-    return r;
-}
-
 }  // namespace
 
 int differentialbounds(const cipherview *v, int rounds, const searchlimits *l, double *best,
@@ -587,7 +566,7 @@ int differentialbounds(const cipherview *v, int rounds, const searchlimits *l, d
             return 0;
         }
         differentialquery q = {k, 1, 0, 0};
-        searchlimits left = remaining(l, end->seconds);
+        searchlimits left = timeleft(l, end->seconds);
         std::vector<characteristic> c;
         searchend e;
         int ok = searchwith(v, &q, best, k > 1 ? &previous : nullptr, &left, &c, &e);
@@ -623,7 +602,7 @@ int differentialsearch(const cipherview *v, const differentialquery *q, const do
         bounds = own;
         have = q->rounds > 1;
     }
-    searchlimits left = remaining(l, first.seconds);
+    searchlimits left = timeleft(l, first.seconds);
     int found =
         searchwith(v, q, bounds, have ? &shorter[q->rounds - 1] : nullptr, &left, best, end);
     end->proven = end->proven && first.proven;

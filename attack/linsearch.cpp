@@ -418,18 +418,6 @@ int searchwith(const cipherview *v, const linearquery *q, const double *bounds,
     return s.found;
 }
 
-// What is left of the time limit after `spent` seconds (0 when there is none).
-searchlimits remaining(const searchlimits *l, double spent)
-{
-    searchlimits r = {0, {nullptr, nullptr}, 0};
-    if (l != nullptr) {
-        r = *l;
-        if (l->seconds > 0)
-            r.seconds = std::max(l->seconds - spent, 1e-3);
-    }
-    return r;
-}
-
 }  // namespace
 
 int linearbounds(const cipherview *v, int rounds, const searchlimits *l, double *best,
@@ -439,7 +427,7 @@ int linearbounds(const cipherview *v, int rounds, const searchlimits *l, double 
     *end = {1, 0, 0};
     for (int k = 1; k <= rounds; k++) {
         linearquery q = anytrail(k);
-        searchlimits left = remaining(l, end->seconds);
+        searchlimits left = timeleft(l, end->seconds);
         if (l != nullptr && l->seconds > 0 && end->seconds >= l->seconds) {
             end->proven = 0;
             return 0;
@@ -475,7 +463,7 @@ int linearsearch(const cipherview *v, const linearquery *q, const double *bounds
         }
         bounds = own;
     }
-    searchlimits left = remaining(l, first.seconds);
+    searchlimits left = timeleft(l, first.seconds);
     int found = searchwith(v, q, bounds, &left, best, end);
     end->proven = end->proven && first.proven;
     end->nodes += first.nodes;

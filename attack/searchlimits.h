@@ -26,4 +26,16 @@ struct searchend {
     double seconds;  // time taken
 };
 
+// What is left of the limits l after `spent` seconds (no limits when l is null).
+inline searchlimits timeleft(const searchlimits *l, double spent)
+{
+    searchlimits r = {0, {nullptr, nullptr}, 0};
+    if (l != nullptr) {
+        r = *l;
+        if (l->seconds > 0)
+            r.seconds = l->seconds - spent > 1e-3 ? l->seconds - spent : 1e-3;
+    }
+    return r;
+}
+
 #endif

@@ -121,3 +121,17 @@ void keyschedule(const cipherview *v, uint64_t key, int kn[16][48])
     unpackbits(key, 64, k);
     roundkeys(&v->tables, k, 16, kn, nullptr);
 }
+
+void expandbytes(const cipherview *v, uint64_t table[4][256])
+{
+    for (int place = 0; place < 4; place++)
+        for (int byte = 0; byte < 256; byte++) {
+            uint64_t e = 0;
+            for (int p = 0; p < 48; p++) {
+                int bit = v->ebit[p];
+                if (bit / 8 == place && ((byte >> (7 - bit % 8)) & 1))
+                    e |= uint64_t{1} << (47 - p);
+            }
+            table[place][byte] = e;
+        }
+}

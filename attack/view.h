@@ -30,6 +30,10 @@ struct cipherview {
 // (ipnotpermutation, ipinversenotpermutation or pnotpermutation).
 int viewmake(const destables *e, cipherview *v);
 
+// E as four tables, one for each byte of R (the first byte the top one): the 48 bits
+// E makes of that byte's bits, the rest 0; E(R) is the XOR of the four.
+void expandbytes(const cipherview *v, uint64_t table[4][256]);
+
 // The six input bits of S-box b that E makes of the half r (before the round key).
 int ebox(const cipherview *v, uint32_t r, int b);
 

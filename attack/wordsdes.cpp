@@ -4,16 +4,7 @@
 void wordsmake(const cipherview *v, int rounds, wordsdes *w)
 {
     w->rounds = rounds;
-    for (int place = 0; place < 4; place++)
-        for (int byte = 0; byte < 256; byte++) {
-            uint64_t e = 0;
-            for (int p = 0; p < 48; p++) {
-                int bit = v->ebit[p];
-                if (bit / 8 == place && ((byte >> (7 - bit % 8)) & 1))
-                    e |= uint64_t{1} << (47 - p);
-            }
-            w->expand[place][byte] = e;
-        }
+    expandbytes(v, w->expand);
     for (int b = 0; b < 8; b++) {
         for (int x = 0; x < 64; x++) {
             w->sboxp[b][x] = v->pout[b][v->sbox[b][x]];

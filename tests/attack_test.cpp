@@ -21,6 +21,7 @@
 #include "process.h"
 #include "ptyprogram.h"
 #include "referencedes.h"
+#include "standardview.h"
 #include "standard.h"
 
 namespace {
@@ -107,18 +108,6 @@ uint64_t bitsat(std::initializer_list<int> bits)
 }
 
 // ---- The attacks on the standard tables with the program's oracle ----
-
-cipherview *standardview()
-{
-    static cipherview v;
-    static bool made = false;
-    if (!made) {
-        destables e;
-        standardstate(&e);
-        made = viewmake(&e, &v);
-    }
-    return &v;
-}
 
 // An oracle's queries, with every text they gave kept in order.
 struct recorder {

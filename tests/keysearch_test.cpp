@@ -13,22 +13,11 @@
 #include "blocks.h"
 #include "oracle.h"
 #include "referencedes.h"
+#include "standardview.h"
 #include "standard.h"
 #include "wordsdes.h"
 
 namespace {
-
-cipherview *standardview()
-{
-    static cipherview v;
-    static bool made = false;
-    if (!made) {
-        destables e;
-        standardstate(&e);
-        made = viewmake(&e, &v);
-    }
-    return &v;
-}
 
 // S-box b of the standard, for the six bits x (first bit most significant).
 int sbox(int b, int x) { return standards[b][16 * (((x >> 4) & 2) | (x & 1)) + ((x >> 1) & 15)]; }
