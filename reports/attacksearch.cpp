@@ -111,17 +111,24 @@ void printbest(const cipherview *v, const char *dir, const besttable *t)
         wrapline("", 0,
                  "Differences as 32-bit halves of the register after IP, bit 1 of the standard "
                  "first; S-boxes by number, - for a round without a difference.");
+    int marked = 0;
+    for (int k = 1; k <= t->rounds; k++)
+        marked += !t->proven[k];
+    std::string more = " (--seconds gives the search more time)";
     if (t->rounds == 0)
         printf("The search found nothing in the time it had.\n");
     else if (allproven(t))
         printf("Each row is the best there is: the search looked at every branch that could "
                "do\nbetter.\n");
+    else if (marked == 0)
+        wrapline("", 0,
+                 "Each row shown is the best there is; the time ran out before the row of " +
+                     std::to_string(t->rounds + 1) + " rounds was found" + more + ".");
     else
         wrapline("", 0,
-                 "Rows marked * are the best found before the time ran out, not proven best"
-                 " (--seconds gives the search more time)" +
-                     std::string(t->rounds < t->asked ? "; the rows after them were not reached."
-                                                      : "."));
+                 "Rows marked * are the best found before the time ran out, not proven best" +
+                     more +
+                     (t->rounds < t->asked ? "; the rows after them were not reached." : "."));
     printf("Time: %.2f s\n", t->seconds);
 }
 

@@ -295,6 +295,34 @@ TEST(AttackSearch, BestCharacteristicsOfOneToEightRounds)
     EXPECT_NEAR(std::log2(five[0].p), -13.22, 0.005);
 }
 
+// A search stopped by its limit: the rows before the one it stopped in are proven best,
+// that row (found, not finished) and any after it are not. A budget of branches stops it
+// at the same place on every run.
+TEST(AttackSearch, TheRowALimitCutIsNotProven)
+{
+    for (long budget : {1000000L, 3000000L}) {
+        searchlimits l = {0, {nullptr, nullptr}, budget};
+        double best[17];
+        lineartrail trails[17] = {};
+        int proven[17] = {};
+        searchend end;
+        linearbounds(standardview(), 16, &l, best, trails, &end, proven);
+        EXPECT_FALSE(end.proven) << budget;
+        int rows = 0;
+        while (rows < 16 && trails[rows + 1].rounds == rows + 1)
+            rows++;
+        ASSERT_GE(rows, 1) << budget;
+        int cut = 0;
+        for (int k = 1; k <= rows; k++) {
+            if (!proven[k])
+                cut = cut == 0 ? k : cut;
+            else
+                EXPECT_EQ(cut, 0) << budget << ": row " << k << " proven after a cut row";
+        }
+        EXPECT_NE(cut, 0) << budget << ": the row the budget cut is not marked";
+    }
+}
+
 // Matsui's table of the best linear approximations of 3 to 16 rounds, as 1/2 + or -
 // mantissa x 2^exponent, proven best by the complete search; one and two rounds are
 // NS5(16,15) = 12 alone.
@@ -1004,9 +1032,14 @@ TEST(DesattackProgram, SearchTablesAreMatsuisAndProvenBest)
     // Out of time: the rows found so far are the best found, the others not reached.
     runresult cut = desattack({"search", "differential", "--rounds", "16", "--seconds", "1"});
     EXPECT_EQ(cut.status, 3) << cut.out;
-    EXPECT_NE(cut.out.find("Rows marked * are the best found before the time ran out"),
+    // Where the time ran out decides whether a row found is marked: the words say what
+    // the table shows.
+    bool marked = cut.out.find("*  ") != std::string::npos;
+    EXPECT_NE(cut.out.find(marked ? "Rows marked * are the best found before the time ran out"
+                                  : "Each row shown is the best there is; the time ran out"),
               std::string::npos)
         << cut.out;
+    EXPECT_NE(cut.out.find("(--seconds gives the search more time)"), std::string::npos);
     fits80(cut.out, "search cut");
 }
 
