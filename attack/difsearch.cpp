@@ -77,6 +77,7 @@ struct shared {
     std::atomic<int> stopped{0};
     int limited = 0;
     stopclock::time_point deadline;
+    long nodebudget = 0;  // the branches it may visit (0: no limit)
 };
 
 // What one round being chosen needs: the threshold its probability must reach; in a
@@ -143,7 +144,8 @@ int searcher::overtime()
     if ((++nodes & 4095) == 0) {
         sh->nodes += 4096;
         goal = std::max(goal, sh->goal.load(std::memory_order_relaxed));
-        if (sh->limited && stopclock::now() > sh->deadline)
+        if ((sh->limited && stopclock::now() > sh->deadline) ||
+            (sh->nodebudget > 0 && sh->nodes >= sh->nodebudget))
             sh->stopped = 1;
     }
     return sh->stopped.load(std::memory_order_relaxed);
@@ -523,6 +525,7 @@ int searchwith(const cipherview *v, const differentialquery *q, const double *bo
     for (int k = 2; k < sh.m; k++)
         sh.bound[k] = bounds[k];
     sh.limited = l != nullptr && l->seconds > 0;
+    sh.nodebudget = l != nullptr ? l->nodes : 0;
     if (sh.limited)
         sh.deadline = start + std::chrono::duration_cast<stopclock::duration>(
                                   std::chrono::duration<double>(l->seconds));

@@ -11,7 +11,8 @@ struct progress {
 
 // The limits of a branch-and-bound search: the seconds it may take (0: no limit), and
 // where it tells how far it is; the branches it may visit (0: no limit), which, unlike
-// the time, stops it at the same place on every run.
+// the time, stops it at the same place on every run (the differential search, whose
+// threads count branches by thousands, at about the same place).
 struct searchlimits {
     double seconds;
     progress show;

@@ -297,19 +297,25 @@ TEST(AttackSearch, BestCharacteristicsOfOneToEightRounds)
 
 // A search stopped by its limit: the rows before the one it stopped in are proven best,
 // that row (found, not finished) and any after it are not. A budget of branches stops it
-// at the same place on every run.
+// at the same place on every run (the differential search's threads at about the same).
 TEST(AttackSearch, TheRowALimitCutIsNotProven)
 {
-    for (long budget : {1000000L, 3000000L}) {
-        searchlimits l = {0, {nullptr, nullptr}, budget};
+    for (long budget : {1000000L, 3000000L, -3000000L}) {
+        // Positive: trails; negative: characteristics.
+        searchlimits l = {0, {nullptr, nullptr}, std::labs(budget)};
         double best[17];
         lineartrail trails[17] = {};
+        characteristic characteristics[17] = {};
         int proven[17] = {};
         searchend end;
-        linearbounds(standardview(), 16, &l, best, trails, &end, proven);
+        if (budget > 0)
+            linearbounds(standardview(), 16, &l, best, trails, &end, proven);
+        else
+            differentialbounds(standardview(), 16, &l, best, characteristics, &end, proven);
         EXPECT_FALSE(end.proven) << budget;
         int rows = 0;
-        while (rows < 16 && trails[rows + 1].rounds == rows + 1)
+        while (rows < 16 && (budget > 0 ? trails[rows + 1].rounds
+                                        : characteristics[rows + 1].rounds) == rows + 1)
             rows++;
         ASSERT_GE(rows, 1) << budget;
         int cut = 0;
