@@ -79,7 +79,7 @@ struct commandline {
     optionspec options[32];
     std::string usage;
     std::string intro;
-    commandspec spec;
+    commandspec command;
     int first;  // the index of the first option of otheroptions
 };
 
@@ -117,7 +117,7 @@ void makecommand(commandline *c)
                 "                                      rounds (default N: 8 and 16), each proven\n"
                 "                                      best or the best found in --seconds S\n"
                 "\n";
-    c->spec = {"desattack", c->usage.c_str(), c->intro.c_str(), outro, c->options, n, 3};
+    c->command = {"desattack", c->usage.c_str(), c->intro.c_str(), outro, c->options, n, 3};
 }
 
 // The names of the attacks: "differential or linear".
@@ -158,24 +158,25 @@ int searchcommand(const commandline *c, const optionvalue *v, const optionvalue 
                   const char **operands, int noperands)
 {
     if (noperands < 2)
-        return commanderror(&c->spec, "search needs what to search: differential or linear", "");
+        return commanderror(&c->command, "search needs what to search: differential or linear", "");
     std::string kind = operands[1];
     if (kind != "differential" && kind != "linear") {
         char shown[80];
         quote(operands[1], shown);
-        return commanderror(&c->spec, ("unknown search " + std::string(shown)).c_str(),
+        return commanderror(&c->command, ("unknown search " + std::string(shown)).c_str(),
                             "differential or linear");
     }
     for (int o = 1; o < c->first; o++)
         if (v[o].given)
             return commanderror(
-                &c->spec, (std::string(c->options[o].name) + " is not for search").c_str(), "");
+                &c->command, (std::string(c->options[o].name) + " is not for search").c_str(), "");
     for (int o : {optkey, optseed, optlimit, optexplain})
         if (other[o].given)
-            return commanderror(
-                &c->spec, (std::string(otheroptions[o].name) + " is not for search").c_str(), "");
+            return commanderror(&c->command,
+                                (std::string(otheroptions[o].name) + " is not for search").c_str(),
+                                "");
     if (noperands > 2 && other[opttables].given)
-        return commanderror(&c->spec, "give the folder once: --tables DIR or DIR", "");
+        return commanderror(&c->command, "give the folder once: --tables DIR or DIR", "");
     const char *dir = other[opttables].given ? other[opttables].text
                       : noperands > 2        ? operands[2]
                                              : nullptr;
@@ -220,30 +221,31 @@ int main(int argc, char **argv)
     const char *operands[3];
     int noperands;
     int status;
-    if (!parsecommand(&c.spec, argc, argv, v, operands, &noperands, &status))
+    if (!parsecommand(&c.command, argc, argv, v, operands, &noperands, &status))
         return status;
     if (noperands == 0)
-        return commanderror(&c.spec, ("missing the attack: " + attacknames()).c_str(), "");
+        return commanderror(&c.command, ("missing the attack: " + attacknames()).c_str(), "");
     const optionvalue *other = v + c.first;
     if (strcmp(operands[0], "search") == 0)
         return searchcommand(&c, v, other, operands, noperands);
     if (noperands > 2) {
         char shown[80];
         quote(operands[2], shown);
-        return commanderror(&c.spec, ("one argument too many: " + std::string(shown)).c_str(), "");
+        return commanderror(&c.command, ("one argument too many: " + std::string(shown)).c_str(),
+                            "");
     }
     if (other[optseconds].given)
-        return commanderror(&c.spec, "--seconds is for search", "");
+        return commanderror(&c.command, "--seconds is for search", "");
     const attackkind *kind = attacknamed(operands[0]);
     if (kind == nullptr) {
         char shown[80];
         quote(operands[0], shown);
-        return commanderror(&c.spec, ("unknown attack " + std::string(shown)).c_str(),
+        return commanderror(&c.command, ("unknown attack " + std::string(shown)).c_str(),
                             attacknames().c_str());
     }
     const optionvalue &rounds = v[0];
     if (!rounds.given)
-        return commanderror(&c.spec, "missing --rounds N", "");
+        return commanderror(&c.command, "missing --rounds N", "");
     // Each attack's own option of its number of pairs or texts, not another's.
     optionvalue texts = {0, 0, nullptr};
     for (int a = 0; a < attackkindcount; a++) {
@@ -253,13 +255,13 @@ int main(int argc, char **argv)
             std::string what = std::string(attackkinds[a].texts.name) + " is for the " +
                                attackkinds[a].name + " attack; the " + kind->name + " one takes " +
                                kind->texts.name;
-            return commanderror(&c.spec, what.c_str(), "");
+            return commanderror(&c.command, what.c_str(), "");
         }
     }
     if (other[optjson].given && other[optexplain].given)
-        return commanderror(&c.spec, "--explain is for the text report, not --json", "");
+        return commanderror(&c.command, "--explain is for the text report, not --json", "");
     if (noperands > 1 && other[opttables].given)
-        return commanderror(&c.spec, "give the folder once: --tables DIR or DIR", "");
+        return commanderror(&c.command, "give the folder once: --tables DIR or DIR", "");
     const char *dir = other[opttables].given ? other[opttables].text
                       : noperands > 1        ? operands[1]
                                              : nullptr;
@@ -269,7 +271,7 @@ int main(int argc, char **argv)
     if (keygiven && !keydigits(other[optkey].text)) {
         char shown[80];
         quote(other[optkey].text, shown);
-        return commanderror(&c.spec, ("--key " + std::string(shown)).c_str(),
+        return commanderror(&c.command, ("--key " + std::string(shown)).c_str(),
                             "not 16 hexadecimal digits");
     }
 

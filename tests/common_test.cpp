@@ -39,7 +39,7 @@ const optionspec options[] = {
     {"--tables", nullptr, optiontext, 0, 0, "DIR", "a folder", "the folder"},
 };
 const char intro[] = "tool: what it does\n\nOptions:\n", outro[] = "\nThe end.\n";
-const commandspec spec = {"tool", usage, intro, outro, options, 5, 2};
+const commandspec toolcommand = {"tool", usage, intro, outro, options, 5, 2};
 enum { decrypt, rounds, seed, texts, tables };
 
 // What parsecommand made of a command line (the texts copied: they point into argv).
@@ -65,7 +65,7 @@ parsed parse(std::vector<std::string> args)
     int n = 0;
     p.err = captured(2, [&] {
         p.out = captured(1, [&] {
-            p.goon = parsecommand(&spec, static_cast<int>(argv.size()), argv.data(),
+            p.goon = parsecommand(&toolcommand, static_cast<int>(argv.size()), argv.data(),
                                   p.values.data(), operands, &n, &p.status);
         });
     });
@@ -141,7 +141,8 @@ TEST(CommandLine, OptionsAndOperandsAreRead)
 // is printed, and the program ends with status 0.
 TEST(CommandLine, HelpAnywhereBeforeTheEndOfOptions)
 {
-    const std::string help = std::string(intro) + captured(1, [] { printoptions(&spec); }) + outro;
+    const std::string help =
+        std::string(intro) + captured(1, [] { printoptions(&toolcommand); }) + outro;
     const std::vector<std::string> asks[] = {
         {"-h"},
         {"--help"},
@@ -175,7 +176,7 @@ TEST(CommandLine, HelpThatCannotBeWrittenIsAFailure)
     ASSERT_NE(full, nullptr);
     std::string err = captured(2, [&] {
         dup2(fileno(full), 1);
-        goon = parsecommand(&spec, 2, argv, values, operands, &n, &status);
+        goon = parsecommand(&toolcommand, 2, argv, values, operands, &n, &status);
         dup2(saved, 1);
     });
     std::clearerr(stdout);
@@ -238,14 +239,15 @@ TEST(CommandLine, TheTwoLineFormBeginsBeyond80Columns)
     const std::string what(40, 'w');
     for (size_t detail : {31, 32, 33, 60}) {
         std::string d(detail, 'd');
-        std::string err = captured(
-            2, [&] { EXPECT_EQ(commanderror(&spec, what.c_str(), d.c_str()), statuscommand); });
+        std::string err = captured(2, [&] {
+            EXPECT_EQ(commanderror(&toolcommand, what.c_str(), d.c_str()), statuscommand);
+        });
         if (6 + 40 + 2 + detail <= 80)
             EXPECT_EQ(err, "tool: " + what + ": " + d + "\n" + usage) << detail;
         else
             EXPECT_EQ(err, "tool: " + what + ":\n  " + d + "\n" + usage) << detail;
     }
-    EXPECT_EQ(captured(2, [&] { commanderror(&spec, "no detail", ""); }),
+    EXPECT_EQ(captured(2, [&] { commanderror(&toolcommand, "no detail", ""); }),
               std::string("tool: no detail\n") + usage);
 }
 
