@@ -444,25 +444,9 @@ TEST(Analysis, WeakKeysAgainstABruteForce)
         const std::vector<int> &pc2 = t % 2 == 0 && t < 12 ? shippedpc2 : fewpc2;
         std::vector<int> pool = {1, 2, 3, 4, 7};
         std::vector<int> pc1 = involutionpc1;
-        if (t < 12) {
-            pool.clear();
-            for (int b = 1; b <= 64; b++)
-                pool.push_back(b);
-            std::shuffle(pool.begin(), pool.end(), random);
-            pool.resize(static_cast<size_t>(nbits));
-            pc1.clear();
-            for (int j = 0; j < 56; j++)
-                pc1.push_back(j < nbits ? pool[static_cast<size_t>(j)]
-                                        : pool[random() % static_cast<unsigned>(nbits)]);
-        }
-        std::vector<uint64_t> keys;
-        for (int m = 0; m < 1 << nbits; m++) {
-            uint64_t k = 0;
-            for (int i = 0; i < nbits; i++)
-                if ((m >> i) & 1)
-                    k |= uint64_t{1} << (64 - pool[static_cast<size_t>(i)]);
-            keys.push_back(k);
-        }
+        if (t < 12)
+            pc1 = fewbitspc1(&random, nbits, &pool);
+        std::vector<uint64_t> keys = everykeyof(pool);
         weakcount own = bruteforce(keys, pc1, pc2);
 
         destables e;

@@ -657,23 +657,8 @@ TEST(Desprobe, WeakKeysAgainstABruteForce)
     for (int t = 0; t < 6; t++) {
         const int nbits = 6 + t;  // 6 to 11 distinct key bits
         std::vector<int> pool;
-        for (int b = 1; b <= 64; b++)
-            pool.push_back(b);
-        std::shuffle(pool.begin(), pool.end(), random);
-        pool.resize(static_cast<size_t>(nbits));
-        std::vector<int> edited;
-        edited.reserve(56);
-        for (int j = 0; j < 56; j++)
-            edited.push_back(j < nbits ? pool[static_cast<size_t>(j)]
-                                       : pool[random() % static_cast<unsigned>(nbits)]);
-        std::vector<uint64_t> keys;
-        for (int m = 0; m < 1 << nbits; m++) {
-            uint64_t k = 0;
-            for (int i = 0; i < nbits; i++)
-                if ((m >> i) & 1)
-                    k |= 1ULL << (64 - pool[static_cast<size_t>(i)]);
-            keys.push_back(k);
-        }
+        std::vector<int> edited = fewbitspc1(&random, nbits, &pool);
+        std::vector<uint64_t> keys = everykeyof(pool);
         weakcount w = bruteforce(keys, edited, pc2);
         tempdir dir;
         editedtables(dir.path, "ksinpu.dat", [&edited](std::vector<int> &v) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -36,6 +37,37 @@ inline std::vector<uint64_t> ownroundkeys(uint64_t key, const std::vector<int> &
         k.push_back(kn);
     }
     return k;
+}
+
+// A PC-1 drawn from nbits distinct key bits, into *pool in the order drawn: its first
+// entries each of them once, the rest of its 56 repeating them at random.
+inline std::vector<int> fewbitspc1(std::mt19937 *random, int nbits, std::vector<int> *pool)
+{
+    pool->clear();
+    for (int b = 1; b <= 64; b++)
+        pool->push_back(b);
+    std::shuffle(pool->begin(), pool->end(), *random);
+    pool->resize(static_cast<size_t>(nbits));
+    std::vector<int> pc1;
+    for (int j = 0; j < 56; j++)
+        pc1.push_back(j < nbits ? (*pool)[static_cast<size_t>(j)]
+                                : (*pool)[(*random)() % static_cast<unsigned>(nbits)]);
+    return pc1;
+}
+
+// Every key the key bits of pool make (bit i of the key's number sets pool[i]); the
+// others 0.
+inline std::vector<uint64_t> everykeyof(const std::vector<int> &pool)
+{
+    std::vector<uint64_t> keys;
+    for (uint64_t m = 0; m < uint64_t{1} << pool.size(); m++) {
+        uint64_t k = 0;
+        for (size_t i = 0; i < pool.size(); i++)
+            if ((m >> i) & 1)
+                k |= uint64_t{1} << (64 - pool[i]);
+        keys.push_back(k);
+    }
+    return keys;
 }
 
 // The key bits (1 to 64) that change some round key when flipped alone.
