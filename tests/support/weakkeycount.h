@@ -49,6 +49,7 @@ inline std::vector<int> fewbitspc1(std::mt19937 *random, int nbits, std::vector<
     std::shuffle(pool->begin(), pool->end(), *random);
     pool->resize(static_cast<size_t>(nbits));
     std::vector<int> pc1;
+    pc1.reserve(56);
     for (int j = 0; j < 56; j++)
         pc1.push_back(j < nbits ? (*pool)[static_cast<size_t>(j)]
                                 : (*pool)[(*random)() % static_cast<unsigned>(nbits)]);
@@ -60,6 +61,7 @@ inline std::vector<int> fewbitspc1(std::mt19937 *random, int nbits, std::vector<
 inline std::vector<uint64_t> everykeyof(const std::vector<int> &pool)
 {
     std::vector<uint64_t> keys;
+    keys.reserve(size_t{1} << pool.size());
     for (uint64_t m = 0; m < uint64_t{1} << pool.size(); m++) {
         uint64_t k = 0;
         for (size_t i = 0; i < pool.size(); i++)
