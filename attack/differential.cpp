@@ -15,6 +15,7 @@
 
 #include "attack.h"
 #include "blocks.h"
+#include "jointcount.h"
 
 namespace {
 
@@ -106,6 +107,71 @@ uint32_t nonzero(std::mt19937_64 *random)
     return d;
 }
 
+// The most pairs the attack makes (twice as many plaintexts).
+const long mostpairs = 1L << 22;
+
+// From 7 rounds on: of the characteristics found, the one with which the fewest
+// plaintexts suffice, as the joint count predicts (structures pass round 1 when it has
+// at most two S-boxes active; more S-boxes counted, more key bits to tell apart); Biham
+// and Shamir's joint count with it. Returns 0, having done nothing, when no
+// characteristic has one or two S-boxes active in round 1: with pairs made one by one
+// the pairs that suggest many values together make ties by the dozen in a joint count,
+// and the S-boxes are counted one by one instead.
+int jointfrom(const cipherview *v, const attacksettings *s, const textsource *o,
+              const std::vector<characteristic> &found, int informative, attackresult *r)
+{
+    const jointplan *best = nullptr;
+    std::vector<jointplan> plans;
+    std::vector<double> needs;
+    plans.reserve(found.size());
+    int structured = 0;
+    for (const characteristic &c : found)
+        if (c.counted != 0) {
+            jointplan j = jointplanfor(v, c, informative);
+            if (j.varied == 0)
+                continue;
+            structured = 1;
+            double right, need = jointpredict(&j, &right);
+            if (need > 0) {
+                plans.push_back(j);
+                needs.push_back(need);
+            }
+        }
+    if (!structured)
+        return 0;
+    if (plans.empty()) {
+        r->why = "the right value's count would never stand above the wrong ones'";
+        return 1;
+    }
+    // The key bits left to the search once the counted S-boxes' bits of the last round
+    // key are known: a plan whose rest fits the search limit comes first.
+    auto fits = [&](const jointplan &j) {
+        uint64_t left = keybitsused(v, s->rounds);
+        for (int b = 0; b < 8; b++)
+            for (int t = 0; t < 6 && ((j.counted >> b) & 1); t++)
+                left &= ~(uint64_t{1} << (63 - v->keybit[s->rounds - 1][6 * b + t]));
+        return popcount64(left) <= s->searchlimit;
+    };
+    size_t at = 0;
+    for (size_t k = 1; k < plans.size(); k++) {
+        int kfits = fits(plans[k]), atfits = fits(plans[at]);
+        if (kfits > atfits || (kfits == atfits && needs[k] < needs[at]))
+            at = k;
+    }
+    best = &plans[at];
+    r->characteristics.push_back(best->c);
+    r->predicted = needs[at];
+    r->perstructure = static_cast<long>(2 * best->spread.size());
+    long pairs =
+        s->texts > 0 ? s->texts : static_cast<long>(std::min(std::ceil(r->predicted), 1e18));
+    if (pairs > mostpairs) {
+        r->noattack = toomanytexts;
+        return 1;
+    }
+    jointattack(v, s, o, best, pairs, r);
+    return 1;
+}
+
 }  // namespace
 
 void differentialattack(const cipherview *v, const attacksettings *s, const textsource *o,
@@ -115,7 +181,6 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
     r->method = bydifferences;
     r->rounds = rounds;
     std::vector<plan> plans;
-    static const long most = 1L << 22;  // pairs
     // An affine S-box gives every key the same output difference: nothing to count.
     int informative = 0;
     for (int b = 0; b < 8; b++)
@@ -134,10 +199,12 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
             r->noattack = r->searchcut ? searchbudgetspent : nothingreachesrounds;
             return;
         }
-        // The best one that counts an S-box that is not affine, and the most probable one
-        // that counts one the first does not (of those, the one that adds the most).
         for (characteristic &c : found)
             c.counted &= informative;
+        if (rounds >= 7 && jointfrom(v, s, o, found, informative, r))
+            return;
+        // The best one that counts an S-box that is not affine, and the most probable one
+        // that counts one the first does not (of those, the one that adds the most).
         const characteristic *best = nullptr;
         for (const characteristic &c : found)
             if (best == nullptr && c.counted != 0)
@@ -170,7 +237,7 @@ void differentialattack(const cipherview *v, const attacksettings *s, const text
     }
     long pairs = s->texts > 0 ? s->texts : static_cast<long>(std::min(r->predicted, 1e18));
     pairs = std::max(pairs, 1L);
-    if (pairs > most) {
+    if (pairs > mostpairs) {
         r->noattack = toomanytexts;
         r->texts = pairs;
         return;

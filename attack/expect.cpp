@@ -35,6 +35,9 @@ double wrongshare(const cipherview *v, int b)
 
 expectedcount differential(const cipherview *v, const attackresult *r, size_t k)
 {
+    // The joint count: each count a sum of rare events, of Poisson spread.
+    if (r->structures > 0)
+        return {r->jointright, std::sqrt(r->jointright), r->jointwrong, std::sqrt(r->jointwrong)};
     keypart part;
     groupparts(&r->groups[k], &part);
     int b = part.sbox;

@@ -87,7 +87,9 @@ functionstep functionof(const cipherview *v, int b, uint32_t half, int key, uint
 int differentiallesson(const cipherview *v, const attackresult *r, const attackverdict *j,
                        const firsttexts *t, pairlesson *out)
 {
-    if (r->groups.empty())
+    // Pairs made one by one only: with structures, every plaintext of a half pairs with
+    // every one of the other.
+    if (r->groups.empty() || r->structures > 0)
         return 0;
     // The S-box of the first group the first characteristic counts (up to 3 rounds,
     // the first group's).

@@ -14,6 +14,7 @@
 #include "blocks.h"
 #include "keysystem.h"
 #include "parallel.h"
+#include "wordsdes.h"
 
 namespace {
 
@@ -106,34 +107,6 @@ void algorithm1(const cipherview *v, const attacksettings *s, const textsource *
     g.chosen = keybit;
     r->groups.push_back(g);
     keyfinish(v, s, o, plain0, cipher0, r);
-}
-
-// A permutation of the 64 bits of a block as eight tables of the bytes' images.
-struct blockperm {
-    uint64_t byplace[8][256];
-};
-
-// The tables of the 1-based permutation table t (output bit j is input bit t[j]).
-void permmake(const int *t, blockperm *p)
-{
-    for (int place = 0; place < 8; place++)
-        for (int byte = 0; byte < 256; byte++) {
-            uint64_t out = 0;
-            for (int j = 0; j < 64; j++) {
-                int from = t[j] - 1;
-                if (from / 8 == place && ((byte >> (7 - from % 8)) & 1))
-                    out |= uint64_t{1} << (63 - j);
-            }
-            p->byplace[place][byte] = out;
-        }
-}
-
-uint64_t permuted(const blockperm *p, uint64_t x)
-{
-    uint64_t out = 0;
-    for (int place = 0; place < 8; place++)
-        out ^= p->byplace[place][(x >> (56 - 8 * place)) & 255];
-    return out;
 }
 
 // One equation of Algorithm 2: a trail of rounds 2 to N-1 (or 1 to N-1, or 2 to N),

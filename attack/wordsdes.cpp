@@ -60,3 +60,17 @@ wordstext wordstextof(const cipherview *v, const wordsdes *w, uint64_t plain, ui
     t.er = wordsexpand(w, t.r);
     return t;
 }
+
+void permmake(const int *t, blockperm *p)
+{
+    for (int place = 0; place < 8; place++)
+        for (int byte = 0; byte < 256; byte++) {
+            uint64_t out = 0;
+            for (int j = 0; j < 64; j++) {
+                int from = t[j] - 1;
+                if (from / 8 == place && ((byte >> (7 - from % 8)) & 1))
+                    out |= uint64_t{1} << (63 - j);
+            }
+            p->byplace[place][byte] = out;
+        }
+}

@@ -20,6 +20,23 @@ struct wordsdes {
     uint64_t outputs[8];       // the bits of E(f) that S-box b's output gives
 };
 
+// A permutation of the 64 bits of a block as eight tables of the bytes' images.
+struct blockperm {
+    uint64_t byplace[8][256];
+};
+
+// The tables of the 1-based permutation table t (output bit j is input bit t[j]).
+void permmake(const int *t, blockperm *p);
+
+// The block x permuted.
+inline uint64_t permuted(const blockperm *p, uint64_t x)
+{
+    uint64_t out = 0;
+    for (int place = 0; place < 8; place++)
+        out ^= p->byplace[place][(x >> (56 - 8 * place)) & 255];
+    return out;
+}
+
 // The words of the view's tables for `rounds` rounds.
 void wordsmake(const cipherview *v, int rounds, wordsdes *w);
 

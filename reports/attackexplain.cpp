@@ -353,7 +353,13 @@ void printexplanation(const cipherview *v, const attackrun *run, const attackres
         if (differentiallesson(v, r, j, t, &p))
             explaindifferential(&in, p);
         else
-            wrapline("", 0, "\nNo pair the attack counted at S-box 1 to work through.");
+            wrapline("", 0,
+                     r->structures > 0
+                         ? "\nThis attack's pairs come from structures, every plaintext of one "
+                           "half paired with every one of the other, and its key bits are "
+                           "counted jointly; the pairs worked through here are those made one by "
+                           "one, up to 6 rounds."
+                         : "\nNo pair the attack counted at S-box 1 to work through.");
     } else {
         for (size_t k = 0; k < r->groups.size() && k < 1; k++) {
             textlesson l;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -872,7 +873,7 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
         {"differential", "--rounds", "1"}, {"differential", "--rounds", "3"},
         {"differential", "--rounds", "4"}, {"differential", "--rounds", "6"},
         {"linear", "--rounds", "2"},       {"linear", "--rounds", "3"},
-        {"linear", "--rounds", "5"},       {"differential", "--rounds", "8"},
+        {"linear", "--rounds", "5"},       {"differential", "--rounds", "7"},
     };
     std::vector<std::string> jsons;
     for (std::vector<std::string> args : runs) {
@@ -892,7 +893,14 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
         EXPECT_NE(fields.find(right + " 133457799bbcdff1"), std::string::npos) << fields;
         std::string count = fields.substr(fields.find("bcdff1 ") + 7);
         count.resize(count.find(' '));
-        if (args[0] == "differential" && text.out.find("No attack") == std::string::npos) {
+        if (what == "differential 7") {
+            // Structures: the plaintexts are twice the pairs that follow round 1.
+            std::string plaintexts = jsonfields(json.out, "'{:,}'.format(j['texts_chosen'])");
+            plaintexts.pop_back();
+            EXPECT_EQ(jsonfields(json.out, "j['texts_chosen'] == 2 * j['pairs']"), "True\n");
+            EXPECT_NE(text.out.find(": " + plaintexts + " plaintexts,"), std::string::npos)
+                << text.out;
+        } else if (args[0] == "differential" && text.out.find("No attack") == std::string::npos) {
             EXPECT_NE(text.out.find("Pairs: " + count + " chosen"), std::string::npos) << what;
         }
         if (args[0] == "linear") {
@@ -910,11 +918,81 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
                                     "K1[22] + K3[22]"),
                       std::string::npos);
         }
-        if (what == "differential 8") {
-            EXPECT_EQ(text.status, 3) << "the characteristics need more than 2^22 pairs";
-        }
     }
     EXPECT_EQ(schemaproblems(jsons, DES_ATTACK_SCHEMA), "");
+}
+
+TEST(DesattackProgram, DifferentialFromSevenRoundsCountsTheLastRoundKeyJointly)
+{
+    // Structures whose halves vary the outputs of the S-boxes active in round 1, the
+    // key bits of five S-boxes of the last round key counted at once: the whole key of
+    // 7 rounds from 2^13 chosen plaintexts and of 8 rounds from under 2^16.
+    struct runcase {
+        const char *rounds, *seed;
+        long mostplaintexts;
+    };
+    for (const runcase &c : std::vector<runcase>{{"7", "2", 1L << 13}, {"8", "1", 1L << 16}}) {
+        runresult r = desattack({"differential", "--rounds", c.rounds, "--seed", c.seed, "--json"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::string f = jsonfields(
+            r.out, "j['right'], j['key_check'], j['texts_chosen'], j['key_found'], "
+                   "j['secret_key'], j['characteristics'][0]['input_difference'], "
+                   "j['structures']['count'], j['structures']['plaintexts_each'], "
+                   "j['structures']['pairs_analyzed'], j['characteristics'][0]['pairs_kept'], "
+                   "'%.9g' % j['key_groups'][0]['expected']['wrong'], "
+                   "' '.join(str(p['sbox']) for p in j['key_groups'][0]['parts'])");
+        std::istringstream in(f);
+        std::string right, check, found, secret, difference;
+        long texts = 0, structures = 0, each = 0, analyzed = 0, kept = 0;
+        double wrong = 0;
+        in >> right >> check >> texts >> found >> secret >> difference >> structures >> each >>
+            analyzed >> kept >> wrong;
+        std::vector<int> counted;
+        for (int b; in >> b;)
+            counted.push_back(b - 1);
+        EXPECT_EQ(right + " " + check, "True equal") << c.rounds << " " << f;
+        EXPECT_LE(texts, c.mostplaintexts) << c.rounds;
+        EXPECT_EQ(texts, structures * each) << c.rounds;
+        EXPECT_EQ(counted.size(), 5u) << f;
+        // The key found encrypts as the secret does, by this test's own DES.
+        std::mt19937_64 random(7);
+        int rounds = std::stoi(c.rounds);
+        for (int i = 0; i < 64; i++) {
+            uint64_t block = random();
+            EXPECT_EQ(referencedes(block, std::stoull(found, nullptr, 16), false, rounds).result,
+                      referencedes(block, std::stoull(secret, nullptr, 16), false, rounds).result);
+        }
+        // Each plaintext of a half pairs with those of the other whose L differences the
+        // S-boxes active in round 1 can give: 16 per half and S-box, times the entries of
+        // its difference-table row that are not 0.
+        uint32_t r0 = static_cast<uint32_t>(std::stoull(difference, nullptr, 16));
+        long partners = 1, half = 1;
+        for (int b = 0; b < 8; b++) {
+            int x = ebits(r0, b);
+            if (x == 0)
+                continue;
+            half *= 16;
+            int nonzero = 0;
+            for (int y = 0; y < 16; y++)
+                nonzero += ddt(b, x, y) > 0;
+            partners *= nonzero;
+        }
+        EXPECT_EQ(each, 2 * half) << c.rounds;
+        EXPECT_EQ(analyzed, structures * half * partners) << c.rounds;
+        // A wrong value's expected count against the pairs the filter kept: each suggests
+        // of a counted S-box's 64 values as many as its difference-table entry, 4096 over
+        // the entries not 0 on average.
+        double suggested = 1;
+        for (int b : counted) {
+            int possible = 0;
+            for (int x = 0; x < 64; x++)
+                for (int y = 0; y < 16; y++)
+                    possible += ddt(b, x, y) > 0;
+            suggested *= 4096.0 / possible;
+        }
+        double measured = static_cast<double>(kept) * suggested / std::ldexp(1.0, 30);
+        EXPECT_NEAR(wrong, measured, 0.1 * measured) << c.rounds << " " << f;
+    }
 }
 
 TEST(DesattackProgram, EightRoundLinearAttackAsMatsuiRanIt)
@@ -1185,7 +1263,7 @@ TEST(DesattackProgram, JsonGivesThePredictionApartFromTheTextsUsed)
     std::vector<std::string> jsons;
     for (const char *kind : {"linear", "differential"}) {
         runresult r =
-            desattack({kind, "--rounds", kind[0] == 'l' ? "16" : "8", "--seed", "1", "--json"});
+            desattack({kind, "--rounds", kind[0] == 'l' ? "16" : "9", "--seed", "1", "--json"});
         EXPECT_EQ(r.status, 3) << kind;
         jsons.push_back(r.out);
     }

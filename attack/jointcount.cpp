@@ -1,0 +1,459 @@
+// Differential cryptanalysis of 7 rounds and more as Biham and Shamir attack 8-round
+// DES: an (N-3)-round characteristic; structures of chosen plaintexts that vary the
+// outputs of the S-boxes it makes active in round 1, so that each structure holds pairs
+// that follow round 1 whatever the key; the pairs that cannot follow the characteristic
+// filtered out by what it fixes of rounds N-2 to N; and the key bits of the S-boxes it
+// fixes in round N counted jointly (their 30 bits, for the 5-round characteristic
+// 405C0000 04000000 of 8-round DES), each pair counting every value of them under
+// which it follows the characteristic in round N.
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "attack.h"
+#include "blocks.h"
+#include "jointcount.h"
+#include "parallel.h"
+#include "random.h"
+#include "wordsdes.h"
+
+namespace {
+
+// The output differences an S-box may give for each input difference, as 16-bit masks.
+void rowmasks(const cipherview *v, int b, int masks[64])
+{
+    for (int x = 0; x < 64; x++) {
+        masks[x] = 0;
+        for (int y = 0; y < 16; y++)
+            if (v->ddt[b][x][y] > 0)
+                masks[x] |= 1 << y;
+    }
+}
+
+// The probability of round 1 of a characteristic.
+double firstround(const cipherview *v, const characteristic &c)
+{
+    double p = 1;
+    for (int b = 0; b < 8; b++) {
+        int x = ebox(v, c.in[0], b);
+        if (x != 0)
+            p *= v->ddt[b][x][sboxpart(v, c.out[0], b)] / 64.0;
+    }
+    return p;
+}
+
+// P(X >= c) for X of Poisson distribution with mean m.
+double poissontail(double m, int c)
+{
+    if (c <= 0)
+        return 1;
+    if (m <= 0)
+        return 0;
+    // The terms from c on, in logarithms: they fall fast once past the mean.
+    double sum = 0, term = -m + c * std::log(m) - std::lgamma(c + 1.0);
+    for (int k = c; k < c + 400; k++) {
+        sum += std::exp(term);
+        term += std::log(m) - std::log1p(k);
+        if (k > m && std::exp(term) < sum * 1e-12)
+            break;
+    }
+    return std::min(sum, 1.0);
+}
+
+}  // namespace
+
+jointplan jointplanfor(const cipherview *v, const characteristic &c, int informative)
+{
+    jointplan j{};
+    j.c = c;
+    j.p1 = firstround(v, c);
+    int active = sboxesreached(v, c.in[0]);
+    j.varied = popcount64(static_cast<uint64_t>(active)) <= 2 ? active : 0;
+    j.follow = j.varied != 0 ? c.p / j.p1 : c.p;
+    // At most five S-boxes counted jointly: 30 key bits.
+    int counted = c.counted & informative;
+    for (int b = 0, n = 0; b < 8; b++)
+        if ((counted >> b) & 1) {
+            if (n++ < 5)
+                j.counted |= 1 << b;
+        }
+    // The differences of L a structure's halves take: every output of the varied S-boxes.
+    j.spread.assign(1, 0);
+    for (int b = 0; b < 8; b++)
+        if ((j.varied >> b) & 1) {
+            std::vector<uint32_t> wider;
+            for (uint32_t d : j.spread)
+                for (int y = 0; y < 16; y++)
+                    wider.push_back(d ^ v->pout[b][y]);
+            j.spread = wider;
+        }
+    // Plaintext i of a half takes output y_b of each varied S-box b, the first varied
+    // S-box the most significant in i: a pair of halves follows round 1 only where each
+    // varied S-box gives the output difference y_b(a) + y_b(b) to its input difference.
+    size_t size = j.spread.size();
+    j.twins.assign(size * size, 1);
+    size_t ones = 0;
+    for (size_t a = 0; a < size; a++)
+        for (size_t b = 0; b < size; b++) {
+            size_t ia = a, ib = b;
+            for (int box = 7; box >= 0; box--)
+                if ((j.varied >> box) & 1) {
+                    int y = static_cast<int>((ia ^ ib) & 15);
+                    if (v->ddt[box][ebox(v, c.in[0], box)][y] == 0)
+                        j.twins[a * size + b] = 0;
+                    ia >>= 4;
+                    ib >>= 4;
+                }
+            ones += j.twins[a * size + b];
+        }
+    j.twinshare = static_cast<double>(ones) / static_cast<double>(size * size);
+    // What the filter knows: round N-2 gives no output difference where E(R') gives no
+    // input difference; round N-1 has the output difference L' + R'(N-3) and an input
+    // difference known but on the bits round N-2 may change; round N has the output
+    // difference R' + L'(N-3) but on those bits.
+    int reached = sboxesreached(v, c.rr);
+    uint32_t changed = 0;
+    for (int b = 0; b < 8; b++)
+        if ((reached >> b) & 1)
+            changed |= v->pout[b][15];
+    j.pass = 1;
+    j.suggested = 1;
+    for (int b = 0; b < 8; b++) {
+        rowmasks(v, b, j.outputs[b]);
+        int free = ebox(v, changed, b), fixed = ebox(v, c.lr, b) & ~free;
+        j.lastbutone[b] = 0;
+        for (int x = 0; x < 64; x++)
+            if ((x & ~free) == fixed)
+                j.lastbutone[b] |= j.outputs[b][x];
+        j.nminus2[b] = (reached >> b) & 1 ? j.outputs[b][ebox(v, c.rr, b)] : 1;
+        // The share of random pairs each S-box lets through, and the keys a pair that
+        // passes suggests for a counted one.
+        j.pass *= popcount64(static_cast<uint64_t>(j.lastbutone[b])) / 16.0;
+        int possible = 0, through = 0;
+        for (int x = 0; x < 64; x++)
+            for (int y = 0; y < 16; y++) {
+                possible += (j.outputs[b][x] >> y) & 1;
+                int any = 0;
+                for (int z = 0; z < 16; z++)
+                    any = any || (((j.nminus2[b] >> z) & 1) && ((j.outputs[b][x] >> (y ^ z)) & 1));
+                through += any;
+            }
+        j.pass *= through / 1024.0;
+        if ((j.counted >> b) & 1)
+            j.suggested *= 4096.0 / possible;
+    }
+    return j;
+}
+
+double jointpredict(const jointplan *j, double *right)
+{
+    int bits = 6 * popcount64(static_cast<uint64_t>(j->counted));
+    double keys = std::ldexp(1.0, bits);
+    double size = static_cast<double>(j->spread.size());
+    // The fewest structures (of `size` pairs that follow round 1 each, size^2 analyzed)
+    // with which the right key's count reaches, with probability 0.9, a count that with
+    // probability 3/4 no wrong key reaches (Biham and Shamir's signal to noise).
+    auto enough = [&](double structures, double *need) {
+        double wrong = structures * size * size * j->twinshare * j->pass * j->suggested / keys;
+        double signal = structures * size * j->follow;
+        if (wrong < 200) {
+            // At least four: from a count of two or three, the values that two or three
+            // pairs happen to suggest together tie with the right one by the dozen.
+            int c = 4;
+            while (keys * poissontail(wrong, c) > 0.25)
+                c++;
+            *need = c;
+            return poissontail(signal + wrong, c) >= 0.9;
+        }
+        // Counts this large are near normal: the wrong keys' top lies z deviations above
+        // their mean, where keys * P(Z > z) = 1/4; the right count must reach it with
+        // probability 0.9 (1.2816 deviations).
+        double z = 0;
+        while (keys * 0.5 * std::erfc(z / std::sqrt(2.0)) > 0.25)
+            z += 0.01;
+        *need = std::ceil(wrong + z * std::sqrt(wrong));
+        return signal + wrong - 1.2816 * std::sqrt(signal + wrong) >= *need;
+    };
+    double low = 0, high = 1, need = 0;
+    while (!enough(high, &need)) {
+        low = high;
+        high *= 2;
+        if (high > 1e30)
+            return -1;
+    }
+    // To a whole structure, or to nine digits where doubles hold no more.
+    while (high - low > std::max(1.0, high * 1e-9)) {
+        double mid = std::floor((low + high) / 2);
+        if (enough(mid, &need))
+            high = mid;
+        else
+            low = mid;
+    }
+    // At least sixteen structures: the pairs of one structure share their plaintexts' R
+    // (up to the varied S-boxes), and so, with the key, whether they follow the
+    // characteristic; with a few structures the right count swings far more than the
+    // estimate says (7 rounds: no right value among the 64 best from 8 structures for
+    // some keys).
+    high = std::max(high, 16.0);
+    enough(high, &need);
+    *right = need;
+    return high * size;
+}
+
+namespace {
+
+// The S-box outputs within f, P undone, as four bytes' tables: the output of S-box b
+// is bits 28 - 4b to 31 - 4b.
+struct unpermute {
+    uint32_t byplace[4][256];
+};
+
+void unpermutemake(const cipherview *v, unpermute *u)
+{
+    for (int place = 0; place < 4; place++)
+        for (int byte = 0; byte < 256; byte++) {
+            uint32_t out = 0;
+            for (int i = 0; i < 8; i++)
+                if ((byte >> (7 - i)) & 1) {
+                    int j = 8 * place + i;  // bit j of f
+                    for (int t = 0; t < 32; t++)
+                        if (v->pfrom[t] == j)
+                            out |= 1u << (31 - t);
+                }
+            u->byplace[place][byte] = out;
+        }
+}
+
+uint32_t unpermuted(const unpermute *u, uint32_t f)
+{
+    return u->byplace[0][f >> 24] ^ u->byplace[1][(f >> 16) & 255] ^ u->byplace[2][(f >> 8) & 255] ^
+           u->byplace[3][f & 255];
+}
+
+// The count of the key values of the counted S-boxes, jointly: a walk over their values
+// S-box by S-box, keeping at each step the pairs that suggest the value so far, and
+// dropping a value as soon as fewer pairs suggest it than the `keep`-th best found.
+struct jointcounter {
+    const std::vector<uint64_t> *masks;  // masks[pair * boxes + i]: the values S-box i
+                                         // suggests for the pair
+    int boxes;
+    size_t keep;
+    std::vector<std::pair<long, uint32_t>> best;  // (count, value), best first
+    std::vector<std::vector<uint32_t>> levels;    // the pairs at each step
+
+    long floor() const { return best.size() < keep ? 2 : best.back().first; }
+
+    void record(uint32_t value, long count)
+    {
+        std::pair<long, uint32_t> e = {count, value};
+        auto better = [](const std::pair<long, uint32_t> &a, const std::pair<long, uint32_t> &b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        };
+        best.insert(std::upper_bound(best.begin(), best.end(), e, better), e);
+        if (best.size() > keep)
+            best.pop_back();
+    }
+
+    // NOLINTNEXTLINE(misc-no-recursion): one level per S-box counted, at most five
+    void walk(int level, uint32_t value)
+    {
+        const std::vector<uint32_t> &pairs = levels[static_cast<size_t>(level)];
+        if (static_cast<long>(pairs.size()) < floor())
+            return;
+        if (level == boxes) {
+            record(value, static_cast<long>(pairs.size()));
+            return;
+        }
+        std::vector<uint32_t> &next = levels[static_cast<size_t>(level) + 1];
+        for (int k = 0; k < 64; k++) {
+            next.clear();
+            for (uint32_t p : pairs)
+                if (((*masks)[static_cast<size_t>(p) * static_cast<size_t>(boxes) +
+                              static_cast<size_t>(level)] >>
+                     k) &
+                    1)
+                    next.push_back(p);
+            walk(level + 1, value << 6 | static_cast<uint32_t>(k));
+        }
+    }
+};
+
+}  // namespace
+
+void jointattack(const cipherview *v, const attacksettings *s, const textsource *o,
+                 const jointplan *j, long pairs, attackresult *r)
+{
+    int rounds = s->rounds;
+    const characteristic &c = j->c;
+    size_t size = j->spread.size();
+    long structures = (pairs + static_cast<long>(size) - 1) / static_cast<long>(size);
+    r->structures = structures;
+    r->perstructure = static_cast<long>(2 * size);
+    r->texts = structures * static_cast<long>(size);
+
+    // The plaintexts: each structure's first half L + d, R and its second half
+    // L + d + in(2), R + in(1) for every d of the spread; in the register after IP.
+    blockperm toplain, back;
+    permmake(v->ipinverse, &toplain);
+    permmake(v->ipminverse, &back);
+    splitmix random = splitmixstream(s->seed, 1);
+    std::vector<uint64_t> plain(2 * static_cast<size_t>(r->texts)), cipher(plain.size());
+    for (long k = 0; k < structures; k++) {
+        uint64_t base = splitmixnext(&random);
+        uint32_t l = static_cast<uint32_t>(base >> 32), rr = static_cast<uint32_t>(base);
+        size_t at = static_cast<size_t>(k) * 2 * size;
+        for (size_t d = 0; d < size; d++) {
+            uint32_t l1 = l ^ j->spread[d];
+            plain[at + d] = permuted(&toplain, static_cast<uint64_t>(l1) << 32 | rr);
+            plain[at + size + d] =
+                permuted(&toplain, static_cast<uint64_t>(l1 ^ c.in[1]) << 32 | (rr ^ c.in[0]));
+        }
+    }
+    const size_t piece = 1 << 17;
+    for (size_t done = 0; done < plain.size();) {
+        size_t n = std::min(piece, plain.size() - done);
+        o->chosen(o->context, static_cast<long>(n), plain.data() + done, cipher.data() + done);
+        done += n;
+        if (s->show.show != nullptr && plain.size() >= 4 * piece)
+            s->show.show(s->show.context, "encrypting", static_cast<double>(done),
+                         static_cast<double>(plain.size()));
+    }
+    // Every pair of a structure's halves through the filter; for those that pass, the
+    // values of each counted S-box's key bits under which it follows round N.
+    unpermute unp;
+    unpermutemake(v, &unp);
+    wordsdes w;
+    wordsmake(v, rounds, &w);
+    int boxes = popcount64(static_cast<uint64_t>(j->counted));
+    // solutions[solutionat(b, dx, y)]: the inputs z of S-box b with S(z) + S(z + dx) = y,
+    // as a mask.
+    auto solutionat = [](int b, int dx, int y) {
+        return static_cast<size_t>(b) * 1024 + static_cast<size_t>(dx) * 16 +
+               static_cast<size_t>(y);
+    };
+    std::vector<uint64_t> solutions(8 * 64 * 16);
+    for (int b = 0; b < 8; b++)
+        for (int z = 0; z < 64; z++)
+            for (int dx = 0; dx < 64; dx++)
+                solutions[solutionat(b, dx, v->sbox[b][z] ^ v->sbox[b][z ^ dx])] |= uint64_t{1}
+                                                                                    << z;
+    std::vector<uint64_t> masks;
+    long kept = 0;
+    std::vector<uint32_t> ln(2 * size), rn(2 * size);
+    std::vector<uint64_t> eln(2 * size);
+    for (long k = 0; k < structures; k++) {
+        size_t at = static_cast<size_t>(k) * 2 * size;
+        for (size_t t = 0; t < 2 * size; t++) {
+            uint64_t rl = permuted(&back, cipher[at + t]);
+            rn[t] = static_cast<uint32_t>(rl >> 32);
+            ln[t] = static_cast<uint32_t>(rl);
+            eln[t] = wordsexpand(&w, ln[t]);
+        }
+        for (size_t a = 0; a < size; a++)
+            for (size_t b2 = size; b2 < 2 * size; b2++) {
+                if (!j->twins[a * size + b2 - size])
+                    continue;
+                // Round N-1's output difference L' + R'(N-3), round N's R' + L'(N-3).
+                uint32_t last = unpermuted(&unp, ln[a] ^ ln[b2] ^ c.rr);
+                uint32_t outn = unpermuted(&unp, rn[a] ^ rn[b2] ^ c.lr);
+                uint64_t xn = eln[a] ^ eln[b2];
+                int pass = 1;
+                for (int b = 0; b < 8 && pass; b++) {
+                    int y1 = static_cast<int>((last >> (28 - 4 * b)) & 15);
+                    int y = static_cast<int>((outn >> (28 - 4 * b)) & 15);
+                    int x = static_cast<int>((xn >> (42 - 6 * b)) & 63);
+                    pass = (j->lastbutone[b] >> y1) & 1;
+                    if (pass && j->nminus2[b] == 1) {
+                        pass = (j->outputs[b][x] >> y) & 1;
+                    } else if (pass) {
+                        int any = 0;
+                        for (int z = 0; z < 16 && !any; z++)
+                            any = ((j->nminus2[b] >> z) & 1) && ((j->outputs[b][x] >> (y ^ z)) & 1);
+                        pass = any;
+                    }
+                }
+                if (!pass)
+                    continue;
+                kept++;
+                for (int b = 0; b < 8; b++) {
+                    if (!((j->counted >> b) & 1))
+                        continue;
+                    int x1 = static_cast<int>((eln[a] >> (42 - 6 * b)) & 63);
+                    int x = static_cast<int>((xn >> (42 - 6 * b)) & 63);
+                    int y = static_cast<int>((outn >> (28 - 4 * b)) & 15);
+                    // The keys k with S(x1 + k) + S(x2 + k) = y: x1 + the solutions z.
+                    uint64_t z = solutions[solutionat(b, x, y)], keys = 0;
+                    for (; z != 0; z &= z - 1)
+                        keys |= uint64_t{1} << (__builtin_ctzll(z) ^ x1);
+                    masks.push_back(keys);
+                }
+            }
+    }
+    r->analyzed = static_cast<long>(static_cast<double>(structures) *
+                                    static_cast<double>(size * size) * j->twinshare);
+    r->kept.push_back(kept);
+    // A wrong value is counted by the random pairs that pass the filter and suggest it;
+    // the right one by those too and by every pair that follows the characteristic.
+    r->jointwrong = static_cast<double>(r->analyzed) * j->pass * j->suggested /
+                    std::ldexp(1.0, 6 * popcount64(static_cast<uint64_t>(j->counted)));
+    r->jointright = static_cast<double>(r->texts) * j->follow + r->jointwrong;
+    // The joint count, its first values shared out among the threads.
+    int threads = std::max(1, s->threads);
+    std::vector<jointcounter> counters(static_cast<size_t>(threads));
+    parallel(threads, [&](int part) {
+        jointcounter &jc = counters[static_cast<size_t>(part)];
+        jc.masks = &masks;
+        jc.boxes = boxes;
+        jc.keep = 64;
+        jc.levels.assign(static_cast<size_t>(boxes) + 2, {});
+        std::vector<uint32_t> all(static_cast<size_t>(kept));
+        for (long p = 0; p < kept; p++)
+            all[static_cast<size_t>(p)] = static_cast<uint32_t>(p);
+        std::vector<uint32_t> &first = jc.levels[1];
+        for (int k = part; k < 64; k += threads) {
+            first.clear();
+            for (uint32_t p : all)
+                if ((masks[static_cast<size_t>(p) * static_cast<size_t>(boxes)] >> k) & 1)
+                    first.push_back(p);
+            jc.walk(1, static_cast<uint32_t>(k));
+        }
+    });
+    jointcounter all;
+    all.keep = 64;
+    for (const jointcounter &jc : counters)
+        for (const auto &e : jc.best)
+            all.record(e.second, e.first);
+    keygroup g;
+    std::string names;
+    for (int b = 0; b < 8; b++)
+        if ((j->counted >> b) & 1) {
+            names += (names.empty() ? "S" : " S") + std::to_string(b + 1);
+            for (int t = 0; t < 6; t++)
+                g.bits.push_back({{rounds, 6 * b + t}});
+        }
+    // A key bit the S-box's output does not depend on moves no count. The first S-box
+    // counted holds the value's most significant six bits.
+    for (int b = 0, part = boxes - 1; b < 8; b++)
+        if ((j->counted >> b) & 1) {
+            for (int t = 0; t < 6; t++) {
+                int moves = 0;
+                for (int x = 0; x < 64 && !moves; x++)
+                    moves = v->sbox[b][x] != v->sbox[b][x ^ (32 >> t)];
+                if (!moves)
+                    g.undetermined |= 1 << (6 * part + 5 - t);
+            }
+            part--;
+        }
+    g.name = names + " of K" + std::to_string(rounds);
+    for (const auto &e : all.best) {
+        g.values.push_back(static_cast<int>(e.second));
+        g.scores.push_back(static_cast<double>(e.first));
+    }
+    if (g.values.empty()) {
+        r->outcome = "no value of the counted key bits is suggested by two pairs or more";
+        return;
+    }
+    g.chosen = g.values[0];
+    r->groups.push_back(g);
+    keyfinish(v, s, o, plain[0], cipher[0], r);
+}

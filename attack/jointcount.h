@@ -1,0 +1,48 @@
+// Differential cryptanalysis from 7 rounds on with structures of chosen plaintexts and
+// the last round's key bits counted jointly, as Biham and Shamir attack 8-round DES.
+#ifndef DES_ATTACK_JOINTCOUNT_H
+#define DES_ATTACK_JOINTCOUNT_H
+
+#include <cstdint>
+#include <vector>
+
+#include "attack.h"
+
+// How the attack would use one (N-3)-round characteristic.
+struct jointplan {
+    characteristic c;
+    double p1;      // the probability of its round 1
+    int varied;     // the S-boxes active in round 1 whose outputs the structures vary (at
+                    // most two; none when more are active)
+    double follow;  // the probability that a pair that follows round 1 follows the rest
+    int counted;    // the S-boxes of round N whose key bits are counted (at most five)
+    std::vector<uint32_t> spread;  // the differences of L the plaintexts of a structure's
+                                   // two halves take, each half alike
+    // twins[a * spread.size() + b]: 1 when plaintext a of the first half and b of the
+    // second can follow round 1 (the varied S-boxes can give the outputs their L
+    // differences undo); the other pairs of halves are never analyzed.
+    std::vector<unsigned char> twins;
+    double twinshare;  // the share of the pairs of halves that can
+    // The filter, S-box by S-box as 16-bit masks of output differences: what round N-1
+    // may give; what round N-2 may give (1: only none); what each input difference may give.
+    int lastbutone[8];
+    int nminus2[8];
+    int outputs[8][64];
+    double pass;       // the share of random pairs the filter lets through
+    double suggested;  // the keys of the counted S-boxes a pair that passes suggests
+};
+
+// The plan for characteristic c, counting only S-boxes among `informative`.
+jointplan jointplanfor(const cipherview *v, const characteristic &c, int informative);
+
+// The pairs that follow round 1 (half the plaintexts) the plan needs, as the counting
+// done predicts: the right key's count must stand above every wrong key's; *right is
+// the count the right key must reach. -1 when no number up to 2^100 suffices.
+double jointpredict(const jointplan *j, double *right);
+
+// The attack with the plan j: structures for `pairs` pairs that follow round 1, the
+// filter, the joint count, the key search.
+void jointattack(const cipherview *v, const attacksettings *s, const textsource *o,
+                 const jointplan *j, long pairs, attackresult *r);
+
+#endif
