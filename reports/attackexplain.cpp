@@ -357,8 +357,8 @@ void printexplanation(const cipherview *v, const attackrun *run, const attackres
                      r->structures > 0
                          ? "\nThis attack's pairs come from structures, every plaintext of one "
                            "half paired with every one of the other, and its key bits are "
-                           "counted jointly; the pairs worked through here are those made one by "
-                           "one, up to 6 rounds."
+                           "counted jointly; --explain works through a pair made one by one, as "
+                           "the attacks of up to 6 rounds make them."
                          : "\nNo pair the attack counted at S-box 1 to work through.");
     } else {
         for (size_t k = 0; k < r->groups.size() && k < 1; k++) {
