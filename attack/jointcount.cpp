@@ -7,6 +7,7 @@
 // 405C0000 04000000 of 8-round DES), each pair counting every value of them under
 // which it follows the characteristic in round N.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 
@@ -264,14 +265,27 @@ struct jointcounter {
             record(value, static_cast<long>(pairs.size()));
             return;
         }
+        auto suggested = [&](uint32_t p) {
+            return (*masks)[static_cast<size_t>(p) * static_cast<size_t>(boxes) +
+                            static_cast<size_t>(level)];
+        };
+        // This S-box's values the most pairs suggest first, so that the floor rises early
+        // and prunes the rest; a value fewer pairs suggest than the floor is not walked.
+        long count[64] = {};
+        for (uint32_t p : pairs)
+            for (uint64_t m = suggested(p); m != 0; m &= m - 1)
+                count[__builtin_ctzll(m)]++;
+        int order[64];
+        for (int k = 0; k < 64; k++)
+            order[k] = k;
+        std::stable_sort(order, order + 64, [&count](int a, int b) { return count[a] > count[b]; });
         std::vector<uint32_t> &next = levels[static_cast<size_t>(level) + 1];
-        for (int k = 0; k < 64; k++) {
+        for (int k : order) {
+            if (count[k] < floor())
+                break;
             next.clear();
             for (uint32_t p : pairs)
-                if (((*masks)[static_cast<size_t>(p) * static_cast<size_t>(boxes) +
-                              static_cast<size_t>(level)] >>
-                     k) &
-                    1)
+                if ((suggested(p) >> k) & 1)
                     next.push_back(p);
             walk(level + 1, value << 6 | static_cast<uint32_t>(k));
         }
@@ -400,6 +414,10 @@ void jointattack(const cipherview *v, const attacksettings *s, const textsource 
     // The joint count, its first values shared out among the threads.
     int threads = std::max(1, s->threads);
     std::vector<jointcounter> counters(static_cast<size_t>(threads));
+    // Many pairs kept make the count last seconds to minutes: its progress is shown by
+    // the first S-box's values done.
+    std::atomic<int> done{0};
+    int showing = s->show.show != nullptr && kept >= (1L << 17);
     parallel(threads, [&](int part) {
         jointcounter &jc = counters[static_cast<size_t>(part)];
         jc.masks = &masks;
@@ -416,8 +434,13 @@ void jointattack(const cipherview *v, const attacksettings *s, const textsource 
                 if ((masks[static_cast<size_t>(p) * static_cast<size_t>(boxes)] >> k) & 1)
                     first.push_back(p);
             jc.walk(1, static_cast<uint32_t>(k));
+            done++;
+            if (part == 0 && showing)
+                s->show.show(s->show.context, "counting the key values", done.load(), 64);
         }
     });
+    if (showing)
+        s->show.show(s->show.context, "counting the key values", 64, 64);
     jointcounter all;
     all.keep = 64;
     for (const jointcounter &jc : counters)
