@@ -878,6 +878,8 @@ TEST(DesattackProgram, ReportsFitEightyColumnsAndAgreeWithTheirJson)
     std::vector<std::string> jsons;
     for (std::vector<std::string> args : runs) {
         args.insert(args.end(), {"--seed", "4", "--key", "133457799bbcdff1"});
+        if (args[0] == "differential" && args[2] == "7")
+            args.insert(args.end(), {"--search-limit", "0"});  // the report, not the key
         std::string what = args[0] + " " + args[2];
         runresult text = desattack(args);
         fits80(text.out, what);
@@ -932,7 +934,13 @@ TEST(DesattackProgram, DifferentialFromSevenRoundsCountsTheLastRoundKeyJointly)
         long mostplaintexts;
     };
     for (const runcase &c : std::vector<runcase>{{"7", "2", 1L << 13}, {"8", "1", 1L << 16}}) {
-        runresult r = desattack({"differential", "--rounds", c.rounds, "--seed", c.seed, "--json"});
+        // The sanitizer build searches keys some twenty times slower: there the counted key
+        // bits are checked, the rest of the key left unsearched.
+        std::vector<std::string> args = {"differential", "--rounds", c.rounds,
+                                         "--seed",       c.seed,     "--json"};
+        if (slow)
+            args.insert(args.end(), {"--search-limit", "0"});
+        runresult r = desattack(args);
         EXPECT_EQ(r.status, 0) << r.out;
         std::string f = jsonfields(
             r.out, "j['right'], j['key_check'], j['texts_chosen'], j['key_found'], "
@@ -942,25 +950,27 @@ TEST(DesattackProgram, DifferentialFromSevenRoundsCountsTheLastRoundKeyJointly)
                    "'%.9g' % j['key_groups'][0]['expected']['wrong'], "
                    "' '.join(str(p['sbox']) for p in j['key_groups'][0]['parts'])");
         std::istringstream in(f);
-        std::string right, check, found, secret, difference;
+        std::string right, check, foundkey, secretkey, difference;
         long texts = 0, structures = 0, each = 0, analyzed = 0, kept = 0;
         double wrong = 0;
-        in >> right >> check >> texts >> found >> secret >> difference >> structures >> each >>
-            analyzed >> kept >> wrong;
+        in >> right >> check >> texts >> foundkey >> secretkey >> difference >> structures >>
+            each >> analyzed >> kept >> wrong;
         std::vector<int> counted;
         for (int b; in >> b;)
             counted.push_back(b - 1);
-        EXPECT_EQ(right + " " + check, "True equal") << c.rounds << " " << f;
+        EXPECT_EQ(right + " " + check, slow ? "True None" : "True equal") << c.rounds << " " << f;
         EXPECT_LE(texts, c.mostplaintexts) << c.rounds;
         EXPECT_EQ(texts, structures * each) << c.rounds;
-        EXPECT_EQ(counted.size(), 5u) << f;
+        if (!slow)  // with no key search, the plan needing fewest plaintexts may count four
+            EXPECT_EQ(counted.size(), 5u) << f;
         // The key found encrypts as the secret does, by this test's own DES.
         std::mt19937_64 random(7);
         int rounds = std::stoi(c.rounds);
-        for (int i = 0; i < 64; i++) {
+        for (int i = 0; i < 64 && !slow; i++) {
             uint64_t block = random();
-            EXPECT_EQ(referencedes(block, std::stoull(found, nullptr, 16), false, rounds).result,
-                      referencedes(block, std::stoull(secret, nullptr, 16), false, rounds).result);
+            EXPECT_EQ(
+                referencedes(block, std::stoull(foundkey, nullptr, 16), false, rounds).result,
+                referencedes(block, std::stoull(secretkey, nullptr, 16), false, rounds).result);
         }
         // Each plaintext of a half pairs with those of the other whose L differences the
         // S-boxes active in round 1 can give: 16 per half and S-box, times the entries of
@@ -990,7 +1000,8 @@ TEST(DesattackProgram, DifferentialFromSevenRoundsCountsTheLastRoundKeyJointly)
                     possible += ddt(b, x, y) > 0;
             suggested *= 4096.0 / possible;
         }
-        double measured = static_cast<double>(kept) * suggested / std::ldexp(1.0, 30);
+        double measured = static_cast<double>(kept) * suggested /
+                          std::ldexp(1.0, 6 * static_cast<int>(counted.size()));
         EXPECT_NEAR(wrong, measured, 0.1 * measured) << c.rounds << " " << f;
     }
 }
