@@ -1271,18 +1271,25 @@ TEST(DesattackProgram, SubKeysAreAsTheKeyScheduleGivesThem)
 TEST(DesattackProgram, JsonGivesThePredictionApartFromTheTextsUsed)
 {
     // No attack: more texts or pairs predicted than the program makes, none used.
-    std::vector<std::string> jsons;
-    for (const char *kind : {"linear", "differential"}) {
+    // (The sanitizer build's search for a 6-round characteristic runs out of its time
+    // before it predicts: there the linear attack alone.)
+    std::vector<std::string> jsons, kinds = {"linear"};
+    if (!slow)
+        kinds.push_back("differential");
+    std::string expected = "[";
+    for (const std::string &kind : kinds) {
         runresult r =
             desattack({kind, "--rounds", kind[0] == 'l' ? "16" : "9", "--seed", "1", "--json"});
         EXPECT_EQ(r.status, 3) << kind;
         jsons.push_back(r.out);
+        expected +=
+            std::string(expected.size() > 1 ? ", " : "") + "('too_many_texts', True, 0, 0, 0, 0)";
     }
     EXPECT_EQ(jsonfields(jsonlist(jsons),
                          "[(d['no_attack']['reason'], d['predicted'] > (2**26 if d['method'] != "
                          "'differential' else 2**22), d.get('pairs', d.get('texts')), "
                          "d['texts_chosen'], d['texts_known'], d['des_runs_oracle']) for d in j]"),
-              "[('too_many_texts', True, 0, 0, 0, 0), ('too_many_texts', True, 0, 0, 0, 0)]\n");
+              expected + "]\n");
     EXPECT_EQ(schemaproblems(jsons, DES_ATTACK_SCHEMA), "");
 }
 
