@@ -961,8 +961,9 @@ TEST(DesattackProgram, DifferentialFromSevenRoundsCountsTheLastRoundKeyJointly)
         EXPECT_EQ(right + " " + check, slow ? "True None" : "True equal") << c.rounds << " " << f;
         EXPECT_LE(texts, c.mostplaintexts) << c.rounds;
         EXPECT_EQ(texts, structures * each) << c.rounds;
-        if (!slow)  // with no key search, the plan needing fewest plaintexts may count four
+        if (!slow) {  // with no key search, the plan needing fewest plaintexts may count four
             EXPECT_EQ(counted.size(), 5u) << f;
+        }
         // The key found encrypts as the secret does, by this test's own DES.
         std::mt19937_64 random(7);
         int rounds = std::stoi(c.rounds);
