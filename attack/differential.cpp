@@ -125,6 +125,15 @@ int jointfrom(const cipherview *v, const attacksettings *s, const textsource *o,
     std::vector<jointplan> plans;
     std::vector<double> needs;
     plans.reserve(found.size());
+    // The key bits left to the search once the counted S-boxes' bits of the last round
+    // key are known.
+    auto left = [&](const jointplan &j) {
+        uint64_t bits = keybitsused(v, s->rounds);
+        for (int b = 0; b < 8; b++)
+            for (int t = 0; t < 6 && ((j.counted >> b) & 1); t++)
+                bits &= ~(uint64_t{1} << (63 - v->keybit[s->rounds - 1][6 * b + t]));
+        return popcount64(bits);
+    };
     int structured = 0;
     for (const characteristic &c : found)
         if (c.counted != 0) {
@@ -132,7 +141,10 @@ int jointfrom(const cipherview *v, const attacksettings *s, const textsource *o,
             if (j.varied == 0)
                 continue;
             structured = 1;
-            double right, need = jointpredict(&j, &right);
+            // The values, of the 64 kept, whose rest of the key the search can try.
+            int spare = s->searchlimit - left(j);
+            j.tries = spare < 0 ? 1 : spare >= 6 ? 64 : 1 << spare;
+            double need = jointpredict(&j);
             if (need > 0) {
                 plans.push_back(j);
                 needs.push_back(need);
@@ -144,15 +156,8 @@ int jointfrom(const cipherview *v, const attacksettings *s, const textsource *o,
         r->why = "the right value's count would never stand above the wrong ones'";
         return 1;
     }
-    // The key bits left to the search once the counted S-boxes' bits of the last round
-    // key are known: a plan whose rest fits the search limit comes first.
-    auto fits = [&](const jointplan &j) {
-        uint64_t left = keybitsused(v, s->rounds);
-        for (int b = 0; b < 8; b++)
-            for (int t = 0; t < 6 && ((j.counted >> b) & 1); t++)
-                left &= ~(uint64_t{1} << (63 - v->keybit[s->rounds - 1][6 * b + t]));
-        return popcount64(left) <= s->searchlimit;
-    };
+    // A plan whose rest of the key fits the search limit comes first.
+    auto fits = [&](const jointplan &j) { return left(j) <= s->searchlimit; };
     size_t at = 0;
     for (size_t k = 1; k < plans.size(); k++) {
         int kfits = fits(plans[k]), atfits = fits(plans[at]);

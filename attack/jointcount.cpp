@@ -61,6 +61,25 @@ double poissontail(double m, int c)
     return std::min(sum, 1.0);
 }
 
+// P(X = c) for X of Poisson distribution with mean m.
+double poissonat(double m, int c)
+{
+    if (m <= 0)
+        return c == 0 ? 1 : 0;
+    return std::exp(-m + c * std::log(m) - std::lgamma(c + 1.0));
+}
+
+// P(X >= c) for X of Poisson distribution with mean m; near normal for large means.
+double counttail(double m, double c)
+{
+    if (m > 200)
+        return 0.5 * std::erfc((c - 0.5 - m) / std::sqrt(2 * m));
+    return c > m + 1000 ? 0 : poissontail(m, static_cast<int>(std::ceil(c)));
+}
+
+// The standard normal density at z: exp(-z^2 / 2) / sqrt(2 pi).
+double normalat(double z) { return std::exp(-z * z / 2) / 2.5066282746310002; }
+
 }  // namespace
 
 jointplan jointplanfor(const cipherview *v, const characteristic &c, int informative)
@@ -146,37 +165,44 @@ jointplan jointplanfor(const cipherview *v, const characteristic &c, int informa
     return j;
 }
 
-double jointpredict(const jointplan *j, double *right)
+double jointchance(const jointplan *j, double structures)
 {
-    int bits = 6 * popcount64(static_cast<uint64_t>(j->counted));
-    double keys = std::ldexp(1.0, bits);
+    double keys = std::ldexp(1.0, 6 * popcount64(static_cast<uint64_t>(j->counted)));
+    double size = static_cast<double>(j->spread.size());
+    double wrong = structures * size * size * j->twinshare * j->pass * j->suggested / keys;
+    // Over the right value's count c: the wrong values counted more, and half of those
+    // counted as often (ties are tried in the order of their values), are about Poisson
+    // in number; the search reaches the right one when fewer than `tries` come first.
+    auto reached = [&](double c) {
+        double ahead = keys * 0.5 * (counttail(wrong, c) + counttail(wrong, c + 1));
+        double fewer = 0;
+        for (int k = 0; k < j->tries; k++)
+            fewer += poissonat(ahead, k);
+        return std::min(fewer, 1.0);
+    };
+    double right = structures * size * j->follow + wrong, chance = 0;
+    if (right <= 200) {
+        // At least four: from a count of two or three, the values that two or three
+        // pairs happen to suggest together tie with the right one by the dozen.
+        for (int c = 4; c <= static_cast<int>(right + 9 * std::sqrt(right)) + 2; c++)
+            chance += poissonat(right, c) * reached(c);
+    } else {
+        // Near normal: over 8 deviations each side in 1/32 of one.
+        for (int t = -256; t <= 256; t++)
+            chance +=
+                normalat(t / 32.0) / 32 * reached(std::round(right + t / 32.0 * std::sqrt(right)));
+    }
+    return std::min(chance, 1.0);
+}
+
+double jointpredict(const jointplan *j)
+{
     double size = static_cast<double>(j->spread.size());
     // The fewest structures (of `size` pairs that follow round 1 each, size^2 analyzed)
-    // with which the right key's count reaches, with probability 0.9, a count that with
-    // probability 3/4 no wrong key reaches (Biham and Shamir's signal to noise).
-    auto enough = [&](double structures, double *need) {
-        double wrong = structures * size * size * j->twinshare * j->pass * j->suggested / keys;
-        double signal = structures * size * j->follow;
-        if (wrong < 200) {
-            // At least four: from a count of two or three, the values that two or three
-            // pairs happen to suggest together tie with the right one by the dozen.
-            int c = 4;
-            while (keys * poissontail(wrong, c) > 0.25)
-                c++;
-            *need = c;
-            return poissontail(signal + wrong, c) >= 0.9;
-        }
-        // Counts this large are near normal: the wrong keys' top lies z deviations above
-        // their mean, where keys * P(Z > z) = 1/4; the right count must reach it with
-        // probability 0.9 (1.2816 deviations).
-        double z = 0;
-        while (keys * 0.5 * std::erfc(z / std::sqrt(2.0)) > 0.25)
-            z += 0.01;
-        *need = std::ceil(wrong + z * std::sqrt(wrong));
-        return signal + wrong - 1.2816 * std::sqrt(signal + wrong) >= *need;
-    };
-    double low = 0, high = 1, need = 0;
-    while (!enough(high, &need)) {
+    // with which the right value is, with probability 0.9, among the `tries` values
+    // counted most (Biham and Shamir's signal to noise, the count's tail reckoned whole).
+    double low = 0, high = 1;
+    while (jointchance(j, high) < 0.9) {
         low = high;
         high *= 2;
         if (high > 1e30)
@@ -185,7 +211,7 @@ double jointpredict(const jointplan *j, double *right)
     // To a whole structure, or to nine digits where doubles hold no more.
     while (high - low > std::max(1.0, high * 1e-9)) {
         double mid = std::floor((low + high) / 2);
-        if (enough(mid, &need))
+        if (jointchance(j, mid) >= 0.9)
             high = mid;
         else
             low = mid;
@@ -195,10 +221,7 @@ double jointpredict(const jointplan *j, double *right)
     // characteristic; with a few structures the right count swings far more than the
     // estimate says (7 rounds: no right value among the 64 best from 8 structures for
     // some keys).
-    high = std::max(high, 16.0);
-    enough(high, &need);
-    *right = need;
-    return high * size;
+    return std::max(high, 16.0) * size;
 }
 
 namespace {
@@ -229,6 +252,74 @@ uint32_t unpermuted(const unpermute *u, uint32_t f)
 {
     return u->byplace[0][f >> 24] ^ u->byplace[1][(f >> 16) & 255] ^ u->byplace[2][(f >> 8) & 255] ^
            u->byplace[3][f & 255];
+}
+
+// What sifts a pair for the plan: P undone, and the inputs of each S-box that give an
+// output difference to an input difference.
+struct jointsieve {
+    const jointplan *j;
+    unpermute unp;
+    // solutions[at(b, dx, y)]: the inputs z of S-box b with S(z) + S(z + dx) = y, a mask.
+    std::vector<uint64_t> solutions;
+    static size_t at(int b, int dx, int y)
+    {
+        return static_cast<size_t>(b) * 1024 + static_cast<size_t>(dx) * 16 +
+               static_cast<size_t>(y);
+    }
+};
+
+void sievemake(const cipherview *v, const jointplan *j, jointsieve *s)
+{
+    s->j = j;
+    unpermutemake(v, &s->unp);
+    s->solutions.assign(8 * 64 * 16, 0);
+    for (int b = 0; b < 8; b++)
+        for (int z = 0; z < 64; z++)
+            for (int dx = 0; dx < 64; dx++)
+                s->solutions[jointsieve::at(b, dx, v->sbox[b][z] ^ v->sbox[b][z ^ dx])] |=
+                    uint64_t{1} << z;
+}
+
+// One text of a pair after the last round: L and R, and E(L), round N's input.
+struct lasthalves {
+    uint32_t l, r;
+    uint64_t el;
+};
+
+// Whether the pair passes the filter: round N-1's output difference L' + R'(N-3) and
+// round N's R' + L'(N-3) as the characteristic allows. If it does, keys[i] holds the
+// values of counted S-box i's key bits under which it follows round N.
+int sievepair(const jointsieve *s, const lasthalves &a, const lasthalves &b, uint64_t *keys)
+{
+    const jointplan *j = s->j;
+    uint32_t last = unpermuted(&s->unp, a.l ^ b.l ^ j->c.rr);
+    uint32_t outn = unpermuted(&s->unp, a.r ^ b.r ^ j->c.lr);
+    uint64_t xn = a.el ^ b.el;
+    for (int box = 0; box < 8; box++) {
+        int y1 = static_cast<int>((last >> (28 - 4 * box)) & 15);
+        int y = static_cast<int>((outn >> (28 - 4 * box)) & 15);
+        int x = static_cast<int>((xn >> (42 - 6 * box)) & 63);
+        if (!((j->lastbutone[box] >> y1) & 1))
+            return 0;
+        int any = 0;
+        for (int z = 0; z < 16 && !any; z++)
+            any = ((j->nminus2[box] >> z) & 1) && ((j->outputs[box][x] >> (y ^ z)) & 1);
+        if (!any)
+            return 0;
+    }
+    for (int box = 0, i = 0; box < 8; box++) {
+        if (!((j->counted >> box) & 1))
+            continue;
+        int x1 = static_cast<int>((a.el >> (42 - 6 * box)) & 63);
+        int x = static_cast<int>((xn >> (42 - 6 * box)) & 63);
+        int y = static_cast<int>((outn >> (28 - 4 * box)) & 15);
+        // The keys k with S(x1 + k) + S(x2 + k) = y: x1 + the solutions z.
+        uint64_t z = s->solutions[jointsieve::at(box, x, y)], values = 0;
+        for (; z != 0; z &= z - 1)
+            values |= uint64_t{1} << (__builtin_ctzll(z) ^ x1);
+        keys[i++] = values;
+    }
+    return 1;
 }
 
 // The count of the key values of the counted S-boxes, jointly: a walk over their values
@@ -326,73 +417,30 @@ void jointattack(const cipherview *v, const attacksettings *s, const textsource 
     chosenciphers(s, o, static_cast<long>(plain.size()), plain.data(), cipher.data());
     // Every pair of a structure's halves through the filter; for those that pass, the
     // values of each counted S-box's key bits under which it follows round N.
-    unpermute unp;
-    unpermutemake(v, &unp);
+    jointsieve sieve;
+    sievemake(v, j, &sieve);
     wordsdes w;
     wordsmake(v, rounds, &w);
-    int boxes = popcount64(static_cast<uint64_t>(j->counted));
-    // solutions[solutionat(b, dx, y)]: the inputs z of S-box b with S(z) + S(z + dx) = y,
-    // as a mask.
-    auto solutionat = [](int b, int dx, int y) {
-        return static_cast<size_t>(b) * 1024 + static_cast<size_t>(dx) * 16 +
-               static_cast<size_t>(y);
-    };
-    std::vector<uint64_t> solutions(8 * 64 * 16);
-    for (int b = 0; b < 8; b++)
-        for (int z = 0; z < 64; z++)
-            for (int dx = 0; dx < 64; dx++)
-                solutions[solutionat(b, dx, v->sbox[b][z] ^ v->sbox[b][z ^ dx])] |= uint64_t{1}
-                                                                                    << z;
+    size_t boxes = static_cast<size_t>(popcount64(static_cast<uint64_t>(j->counted)));
     std::vector<uint64_t> masks;
     long kept = 0;
-    std::vector<uint32_t> ln(2 * size), rn(2 * size);
-    std::vector<uint64_t> eln(2 * size);
+    std::vector<lasthalves> halves(2 * size);
     for (long k = 0; k < structures; k++) {
         size_t at = static_cast<size_t>(k) * 2 * size;
         for (size_t t = 0; t < 2 * size; t++) {
             uint64_t rl = permuted(&back, cipher[at + t]);
-            rn[t] = static_cast<uint32_t>(rl >> 32);
-            ln[t] = static_cast<uint32_t>(rl);
-            eln[t] = wordsexpand(&w, ln[t]);
+            halves[t] = {static_cast<uint32_t>(rl), static_cast<uint32_t>(rl >> 32),
+                         wordsexpand(&w, static_cast<uint32_t>(rl))};
         }
         for (size_t a = 0; a < size; a++)
             for (size_t b2 = size; b2 < 2 * size; b2++) {
                 if (!j->twins[a * size + b2 - size])
                     continue;
-                // Round N-1's output difference L' + R'(N-3), round N's R' + L'(N-3).
-                uint32_t last = unpermuted(&unp, ln[a] ^ ln[b2] ^ c.rr);
-                uint32_t outn = unpermuted(&unp, rn[a] ^ rn[b2] ^ c.lr);
-                uint64_t xn = eln[a] ^ eln[b2];
-                int pass = 1;
-                for (int b = 0; b < 8 && pass; b++) {
-                    int y1 = static_cast<int>((last >> (28 - 4 * b)) & 15);
-                    int y = static_cast<int>((outn >> (28 - 4 * b)) & 15);
-                    int x = static_cast<int>((xn >> (42 - 6 * b)) & 63);
-                    pass = (j->lastbutone[b] >> y1) & 1;
-                    if (pass && j->nminus2[b] == 1) {
-                        pass = (j->outputs[b][x] >> y) & 1;
-                    } else if (pass) {
-                        int any = 0;
-                        for (int z = 0; z < 16 && !any; z++)
-                            any = ((j->nminus2[b] >> z) & 1) && ((j->outputs[b][x] >> (y ^ z)) & 1);
-                        pass = any;
-                    }
-                }
-                if (!pass)
-                    continue;
-                kept++;
-                for (int b = 0; b < 8; b++) {
-                    if (!((j->counted >> b) & 1))
-                        continue;
-                    int x1 = static_cast<int>((eln[a] >> (42 - 6 * b)) & 63);
-                    int x = static_cast<int>((xn >> (42 - 6 * b)) & 63);
-                    int y = static_cast<int>((outn >> (28 - 4 * b)) & 15);
-                    // The keys k with S(x1 + k) + S(x2 + k) = y: x1 + the solutions z.
-                    uint64_t z = solutions[solutionat(b, x, y)], keys = 0;
-                    for (; z != 0; z &= z - 1)
-                        keys |= uint64_t{1} << (__builtin_ctzll(z) ^ x1);
-                    masks.push_back(keys);
-                }
+                masks.resize(masks.size() + boxes);
+                if (sievepair(&sieve, halves[a], halves[b2], &masks[masks.size() - boxes]))
+                    kept++;
+                else
+                    masks.resize(masks.size() - boxes);
             }
     }
     r->analyzed = static_cast<long>(static_cast<double>(structures) *
@@ -403,6 +451,8 @@ void jointattack(const cipherview *v, const attacksettings *s, const textsource 
     r->jointwrong = static_cast<double>(r->analyzed) * j->pass * j->suggested /
                     std::ldexp(1.0, 6 * popcount64(static_cast<uint64_t>(j->counted)));
     r->jointright = static_cast<double>(r->texts) * j->follow + r->jointwrong;
+    r->jointchance = jointchance(j, static_cast<double>(structures));
+    r->jointtries = j->tries;
     // The joint count, its first values shared out among the threads.
     int threads = std::max(1, s->threads);
     std::vector<jointcounter> counters(static_cast<size_t>(threads));
@@ -413,9 +463,9 @@ void jointattack(const cipherview *v, const attacksettings *s, const textsource 
     parallel(threads, [&](int part) {
         jointcounter &jc = counters[static_cast<size_t>(part)];
         jc.masks = &masks;
-        jc.boxes = boxes;
+        jc.boxes = static_cast<int>(boxes);
         jc.keep = 64;
-        jc.levels.assign(static_cast<size_t>(boxes) + 2, {});
+        jc.levels.assign(boxes + 2, {});
         std::vector<uint32_t> all(static_cast<size_t>(kept));
         for (long p = 0; p < kept; p++)
             all[static_cast<size_t>(p)] = static_cast<uint32_t>(p);
@@ -423,7 +473,7 @@ void jointattack(const cipherview *v, const attacksettings *s, const textsource 
         for (int k = part; k < 64; k += threads) {
             first.clear();
             for (uint32_t p : all)
-                if ((masks[static_cast<size_t>(p) * static_cast<size_t>(boxes)] >> k) & 1)
+                if ((masks[static_cast<size_t>(p) * boxes] >> k) & 1)
                     first.push_back(p);
             jc.walk(1, static_cast<uint32_t>(k));
             done++;
@@ -448,7 +498,7 @@ void jointattack(const cipherview *v, const attacksettings *s, const textsource 
         }
     // A key bit the S-box's output does not depend on moves no count. The first S-box
     // counted holds the value's most significant six bits.
-    for (int b = 0, part = boxes - 1; b < 8; b++)
+    for (int b = 0, part = static_cast<int>(boxes) - 1; b < 8; b++)
         if ((j->counted >> b) & 1) {
             for (int t = 0; t < 6; t++) {
                 int moves = 0;

@@ -30,15 +30,20 @@ struct jointplan {
     int outputs[8][64];
     double pass;       // the share of random pairs the filter lets through
     double suggested;  // the keys of the counted S-boxes a pair that passes suggests
+    int tries;         // the values, best first, whose rest of the key the search can try
 };
 
 // The plan for characteristic c, counting only S-boxes among `informative`.
 jointplan jointplanfor(const cipherview *v, const characteristic &c, int informative);
 
+// The probability that, from `structures` structures, the right value is among the
+// plan's `tries` values counted most (Poisson counts).
+double jointchance(const jointplan *j, double structures);
+
 // The pairs that follow round 1 (half the plaintexts) the plan needs, as the counting
-// done predicts: the right key's count must stand above every wrong key's; *right is
-// the count the right key must reach. -1 when no number up to 2^100 suffices.
-double jointpredict(const jointplan *j, double *right);
+// done predicts: the right value among the `tries` counted most with probability 0.9.
+// -1 when no number up to 2^100 suffices.
+double jointpredict(const jointplan *j);
 
 // The attack with the plan j: structures for `pairs` pairs that follow round 1, the
 // filter, the joint count, the key search.

@@ -185,6 +185,35 @@ const int slow = 1;
 const int slow = 0;
 #endif
 
+// The chance that a value expected to count `right` (Poisson) is among the `tries`
+// counted most of 2^bits, the others expected to count `wrong` each: over the right
+// value's count c, those counted more and half those counted as often come first; their
+// number is Poisson too. Terms by recurrence, sums from the bottom.
+double amongthebest(double right, double wrong, int bits, int tries)
+{
+    std::vector<double> w(400), r(400);
+    w[0] = std::exp(-wrong);
+    r[0] = std::exp(-right);
+    for (size_t k = 1; k < w.size(); k++) {
+        w[k] = w[k - 1] * wrong / static_cast<double>(k);
+        r[k] = r[k - 1] * right / static_cast<double>(k);
+    }
+    double chance = 0, below = 0;  // below: P(W < c)
+    for (size_t c = 0; c + 1 < w.size(); c++) {
+        double ahead = std::ldexp(1.0, bits) * (1 - below - w[c] + w[c] / 2);
+        below += w[c];
+        if (c < 4)
+            continue;  // at two or three, values the same pairs suggest tie by the dozen
+        double fewer = 0, term = std::exp(-ahead);
+        for (int k = 0; k < tries; k++) {
+            fewer += term;
+            term *= ahead / (k + 1);
+        }
+        chance += r[c] * fewer;
+    }
+    return chance;
+}
+
 // The probability of a characteristic recomputed with the standard's difference tables,
 // each round's input checked against the two before it.
 double characteristicprobability(const characteristic &c)
@@ -1004,13 +1033,16 @@ TEST(DesattackProgram, DifferentialFromSevenRoundsCountsTheLastRoundKeyJointly)
                    "j['structures']['count'], j['structures']['plaintexts_each'], "
                    "j['structures']['pairs_analyzed'], j['characteristics'][0]['pairs_kept'], "
                    "'%.9g' % j['key_groups'][0]['expected']['wrong'], "
+                   "'%.9g' % j['key_groups'][0]['expected']['right'], "
+                   "j['structures']['tries'], j['structures']['chance'], "
                    "' '.join(str(p['sbox']) for p in j['key_groups'][0]['parts'])");
         std::istringstream in(f);
         std::string right, check, foundkey, secretkey, difference;
         long texts = 0, structures = 0, each = 0, analyzed = 0, kept = 0;
-        double wrong = 0;
+        double wrong = 0, rightcount = 0, chance = 0;
+        int tries = 0;
         in >> right >> check >> texts >> foundkey >> secretkey >> difference >> structures >>
-            each >> analyzed >> kept >> wrong;
+            each >> analyzed >> kept >> wrong >> rightcount >> tries >> chance;
         std::vector<int> counted;
         for (int b; in >> b;)
             counted.push_back(b - 1);
@@ -1060,7 +1092,30 @@ TEST(DesattackProgram, DifferentialFromSevenRoundsCountsTheLastRoundKeyJointly)
         double measured = static_cast<double>(kept) * suggested /
                           std::ldexp(1.0, 6 * static_cast<int>(counted.size()));
         EXPECT_NEAR(wrong, measured, 0.1 * measured) << c.rounds << " " << f;
+        // The texts are those predicted: the right value among the values whose rest of
+        // the key the search can try (2^(30 - 26) = 16 within the default 2^30 keys) with
+        // probability 0.9 at least, as this test reckons it from the expected counts.
+        if (!slow) {
+            EXPECT_EQ(tries, 16) << f;
+        }
+        double own = amongthebest(rightcount, wrong, 6 * static_cast<int>(counted.size()), tries);
+        EXPECT_NEAR(chance, own, 0.01) << c.rounds << " " << f;
+        EXPECT_GE(own, 0.895) << c.rounds << " " << f;
     }
+    // With half the plaintexts of 8 rounds the chance falls, as reckoned here.
+    // (No key search: one value tried.)
+    runresult r = desattack({"differential", "--rounds", "8", "--pairs", "16384", "--seed", "1",
+                             "--key-seed", "1", "--search-limit", "0", "--json"});
+    std::istringstream in(jsonfields(r.out, "j['key_groups'][0]['expected']['right'], "
+                                            "j['key_groups'][0]['expected']['wrong'], "
+                                            "j['key_groups'][0]['bits'], "
+                                            "j['structures']['tries'], j['structures']['chance']"));
+    double right = 0, wrong = 0, chance = 0;
+    int bits = 0, tries = 0;
+    in >> right >> wrong >> bits >> tries >> chance;
+    EXPECT_EQ(tries, 1);
+    EXPECT_NEAR(chance, amongthebest(right, wrong, bits, tries), 0.01);
+    EXPECT_LT(chance, 0.8);
 }
 
 TEST(DesattackProgram, EightRoundLinearAttackAsMatsuiRanIt)
