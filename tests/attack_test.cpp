@@ -1111,10 +1111,10 @@ TEST(DesattackProgram, DifferentialFromSevenRoundsCountsTheLastRoundKeyJointly)
                                             "j['key_groups'][0]['bits'], "
                                             "j['structures']['tries'], j['structures']['chance']"));
     double right = 0, wrong = 0, chance = 0;
-    int bits = 0, tries = 0;
-    in >> right >> wrong >> bits >> tries >> chance;
+    int keybits = 0, tries = 0;
+    in >> right >> wrong >> keybits >> tries >> chance;
     EXPECT_EQ(tries, 1);
-    EXPECT_NEAR(chance, amongthebest(right, wrong, bits, tries), 0.01);
+    EXPECT_NEAR(chance, amongthebest(right, wrong, keybits, tries), 0.01);
     EXPECT_LT(chance, 0.8);
 }
 
